@@ -1,0 +1,80 @@
+# Sourced by tools/test and tools/run: a private Wine prefix, a persistent wineserver, an Xvfb of
+# its own and an ALSA configuration whose wave devices are files.
+#
+#   winenv_start BUILD_DIR [need_display]   exports WINEPREFIX, DISPLAY, HOME, BRIVO_SOUND_DIR
+#   winenv_stop                            ends what winenv_start began (safe to call twice)
+
+WINENV_XVFB_PID=""
+WINENV_STARTED_SERVER=""
+
+winenv_write_alsa() {
+  local dir=$1
+  mkdir -p "$dir"
+  : > "$dir/played.raw"
+  [ -f "$dir/capture.raw" ] || : > "$dir/capture.raw"
+  cat > "$dir/.asoundrc" <<ALSA
+pcm.!default { type asym; playback.pcm "playfile"; capture.pcm "recfile" }
+pcm.playfile { type file; slave.pcm "null"; file "$dir/played.raw"; format "raw" }
+pcm.recfile { type file; slave.pcm "null"; file "/dev/null"; infile "$dir/capture.raw"; format "raw" }
+ALSA
+}
+
+winenv_start_xvfb() {
+  local n
+  for n in $(seq 90 199); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    WINENV_XVFB_PID=$!
+    local i
+    for i in $(seq 1 100); do
+      if [ -e "/tmp/.X11-unix/X$n" ]; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "$WINENV_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$WINENV_XVFB_PID" 2>/dev/null || true
+    WINENV_XVFB_PID=""
+  done
+  echo "winenv: could not start Xvfb" >&2
+  return 1
+}
+
+winenv_start() {
+  local build=$1 need_display=${2:-yes}
+  export WINEARCH=win32
+  export WINEPREFIX="$build/wineprefix"
+  export WINEDEBUG=-all
+  export BRIVO_SOUND_DIR="$build/sound"
+  winenv_write_alsa "$BRIVO_SOUND_DIR"
+  # Wine and ALSA read their configuration from HOME.
+  export HOME="$BRIVO_SOUND_DIR"
+
+  if [ "$need_display" = yes ] && [ -z "${DISPLAY:-}" ]; then
+    winenv_start_xvfb
+  fi
+
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  fi
+  # A server that stays up between test programs makes each start cheap.
+  wineserver -p
+  WINENV_STARTED_SERVER=yes
+  # Start the prefix's services now, with no pipe of ours: started by the first test program,
+  # they would inherit its output and keep CTest waiting for it to close.
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+winenv_stop() {
+  if [ -n "$WINENV_STARTED_SERVER" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    WINENV_STARTED_SERVER=""
+  fi
+  if [ -n "$WINENV_XVFB_PID" ]; then
+    kill "$WINENV_XVFB_PID" 2>/dev/null || true
+    wait "$WINENV_XVFB_PID" 2>/dev/null || true
+    WINENV_XVFB_PID=""
+  fi
+}
