@@ -1,11 +1,12 @@
-# brivo_add_test(NAME LABEL <library folder> SOURCES ... [LIBS ...] [WIN32_ONLY | NATIVE_ONLY]
+# brivo_add_test(NAME LABEL <library folder> [tsan] SOURCES ... [LIBS ...] [WIN32_ONLY | NATIVE_ONLY]
 #                [RESOURCE_LOCK <name>])   tests sharing a lock (the sound files, the programs
 #                                          prefix-wide names) never run at the same time
+# The label tsan also runs the program natively under ThreadSanitizer.
 #
 # One CTest test per test program: every Wine process start costs, so a program holds a whole
 # group of cases. Each run leaves a GoogleTest XML report that tools/test adds up.
 function(brivo_add_test name)
-  cmake_parse_arguments(T "WIN32_ONLY;NATIVE_ONLY" "LABEL;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIN32_ONLY;NATIVE_ONLY" "RESOURCE_LOCK" "LABEL;SOURCES;LIBS" ${ARGN})
   if(T_WIN32_ONLY AND NOT WIN32)
     return()
   endif()
