@@ -27,11 +27,12 @@ winenv_start_xvfb() {
     WINENV_XVFB_PID=$!
     local i
     for i in $(seq 1 100); do
-      if [ -e "/tmp/.X11-unix/X$n" ]; then
+      kill -0 "$WINENV_XVFB_PID" 2>/dev/null || break  # lost the number to another run
+      if [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1 \
+          && kill -0 "$WINENV_XVFB_PID" 2>/dev/null; then
         export DISPLAY=":$n"
         return 0
       fi
-      kill -0 "$WINENV_XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done
     kill "$WINENV_XVFB_PID" 2>/dev/null || true
