@@ -1,4 +1,4 @@
-#include "sound_format.h"
+#include "sound_out_format.h"
 
 int SGP_SamplesPerSecond(int rateCode) {
   switch (rateCode) {

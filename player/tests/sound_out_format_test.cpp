@@ -1,4 +1,4 @@
-#include "sound_format.h"
+#include "sound_out_format.h"
 
 #include <gtest/gtest.h>
 
