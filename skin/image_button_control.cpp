@@ -5,6 +5,7 @@
 #include "skin_controls.h"
 #include "skin_gdi.h"
 #include "skin_layout.h"
+#include "ylog.h"
 
 #include <commctrl.h>
 
@@ -53,7 +54,7 @@ void BuildBackground(HWND hwnd, winparams* p) {
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* cs) {
   winparams* p = skin::NewParams<winparams>();
   if (!p) return 0;
-  skin::Log("create winparams  = %x\n", p);
+  LogPrintf(0, 0, "create winparams  = %x\n", skin::LogValue(p));
   p->style = SKBS_IMAGE;
   p->background = kSkinButtonBackground;
   const SIZE size = skin::ClientSize(hwnd);

@@ -4,6 +4,7 @@
 #include "skin_controls.h"
 #include "skin_gdi.h"
 #include "skin_layout.h"
+#include "ylog.h"
 #include "win32_handles.h"
 
 #include <cstdlib>
@@ -36,7 +37,7 @@ void BuildBackground(HWND hwnd, winparams* p) {
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* cs) {
   winparams* p = skin::NewParams<winparams>();
   if (!p) return 0;
-  skin::Log("create winparams  = %x\n", p);
+  LogPrintf(0, 0, "create winparams  = %x\n", skin::LogValue(p));
   p->background = kSkinRadioBackground;
   p->text = kSkinText;
   p->dimmedText = kSkinDimmedText;

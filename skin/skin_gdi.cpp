@@ -111,9 +111,4 @@ int RegisterSkinClass(HINSTANCE instance, const char* name, WNDPROC proc) {
   return RegisterClassExA(&wc) != 0 ? 1 : 0;
 }
 
-void Log(const char* format, const void* value) {
-  (void)format;
-  (void)value;
-}
-
 }  // namespace skin

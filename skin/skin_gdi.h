@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace skin {
@@ -44,7 +45,9 @@ void DrawSunkenFrame(HDC dc, int width, int height, bool disabledEdit);
 // Registers one skinned class with the shared class settings.
 int RegisterSkinClass(HINSTANCE instance, const char* name, WNDPROC proc);
 
-// The debug-log line of the controls (level 0, module mask 0).
-void Log(const char* format, const void* value);
+// Handles and record addresses as the debug-log lines print them ("%x").
+inline unsigned LogValue(const void* value) {
+  return static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
+}
 
 }  // namespace skin

@@ -3,6 +3,7 @@
 #include "skin_controls.h"
 #include "skin_gdi.h"
 #include "skin_layout.h"
+#include "ylog.h"
 #include "win32_handles.h"
 
 #include <cstdlib>
@@ -24,7 +25,7 @@ using skin::Params;
 LRESULT OnCreate(HWND hwnd) {
   winparams* p = skin::NewParams<winparams>();
   if (!p) return 0;
-  skin::Log("create winparams  = %x\n", p);
+  LogPrintf(0, 0, "create winparams  = %x\n", skin::LogValue(p));
   p->background = kSkinStaticBackground;
   p->text = kSkinText;
   p->dimmedText = kSkinDimmedText;
@@ -35,10 +36,10 @@ LRESULT OnCreate(HWND hwnd) {
 }
 
 LRESULT OnDestroy(HWND hwnd) {
-  skin::Log("__static__WindowProc_WM_DESTROY %x\n", hwnd);
+  LogPrintf(0, 0, "__static__WindowProc_WM_DESTROY %x\n", skin::LogValue(hwnd));
   winparams* p = Params<winparams>(hwnd);
   if (!p) return 0;
-  skin::Log("delete winparams  = %x\n", p);
+  LogPrintf(0, 0, "delete winparams  = %x\n", skin::LogValue(p));
   skin::FreeCanvas(&p->backgroundDC, &p->backgroundBitmap);
   skin::StoreParams(hwnd, nullptr);
   std::free(p);

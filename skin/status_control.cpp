@@ -3,6 +3,7 @@
 #include "skin_controls.h"
 #include "skin_gdi.h"
 #include "skin_layout.h"
+#include "ylog.h"
 
 #include <cstdlib>
 
@@ -30,10 +31,10 @@ void Show(HWND hwnd, winparams* p, int slot) {
 }
 
 LRESULT OnCreate(HWND hwnd) {
-  skin::Log("__status__WindowProc_WM_CREATE %x\n", hwnd);
+  LogPrintf(0, 0, "__status__WindowProc_WM_CREATE %x\n", skin::LogValue(hwnd));
   winparams* p = skin::NewParams<winparams>();
   if (!p) return 0;
-  skin::Log("create winparams  = %x\n", p);
+  LogPrintf(0, 0, "create winparams  = %x\n", skin::LogValue(p));
   p->state = SKST_IMAGE0;
   skin::MakeClientCanvas(hwnd, &p->displayDC, &p->displayBitmap);
   skin::StoreParams(hwnd, p);
@@ -41,10 +42,10 @@ LRESULT OnCreate(HWND hwnd) {
 }
 
 LRESULT OnDestroy(HWND hwnd) {
-  skin::Log("__status__WindowProc_WM_DESTROY %x\n", hwnd);
+  LogPrintf(0, 0, "__status__WindowProc_WM_DESTROY %x\n", skin::LogValue(hwnd));
   winparams* p = Params<winparams>(hwnd);
   if (!p) return 0;
-  skin::Log("delete winparams  = %x\n", p);
+  LogPrintf(0, 0, "delete winparams  = %x\n", skin::LogValue(p));
   KillTimer(hwnd, kBlinkTimer);
   skin::FreeCanvas(&p->displayDC, &p->displayBitmap);
   for (int i = 0; i < kStatusSlots; ++i) skin::FreeCanvas(&p->images[i], &p->imageBitmaps[i]);

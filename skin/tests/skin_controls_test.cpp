@@ -2,6 +2,7 @@
 // (read back with GetPixel) and what it tells its parent.
 #include "skin_fixture.h"
 #include "skin_pictures.h"
+#include "ylog.h"
 
 #include <gtest/gtest.h>
 
@@ -443,6 +444,30 @@ TEST(SkinLamp, StatesAndBlinkSteps) {
   SendMessageA(lamp, SKM_SETIMAGE, 0, 0);             // null image: ignored
   SendMessageA(lamp, SKM_SETSTYLE, 0, SKST_IMAGE0);
   EXPECT_EQ(kRed, shown());
+}
+
+TEST(SkinLamp, WritesItsDebugLogLines) {
+  SkinHost& host = FreshHost();
+  FILE* stream = tmpfile();
+  ASSERT_NE(nullptr, stream);
+  YLogEnable(1);
+  YLogSetLevelMask(0, 1);
+  YLogSetStream(stream);
+  HWND lamp = host.Create(SKIN_CLASS_STATUS, "", 10, 10, 28, 28, 1020);
+  DestroyWindow(lamp);
+  YLogSetStream(nullptr);
+  YLogEnable(0);
+  char text[512] = {};
+  rewind(stream);
+  fread(text, 1, sizeof text - 1, stream);
+  fclose(stream);
+  char expected[128];
+  snprintf(expected, sizeof expected, "__status__WindowProc_WM_CREATE %x\ncreate winparams  = ",
+           static_cast<unsigned>(reinterpret_cast<uintptr_t>(lamp)));
+  EXPECT_NE(nullptr, strstr(text, expected)) << text;
+  snprintf(expected, sizeof expected, "__status__WindowProc_WM_DESTROY %x\ndelete winparams  = ",
+           static_cast<unsigned>(reinterpret_cast<uintptr_t>(lamp)));
+  EXPECT_NE(nullptr, strstr(text, expected)) << text;
 }
 
 // -- static ----------------------------------------------------------------------------------
