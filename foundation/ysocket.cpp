@@ -177,7 +177,7 @@ int YSocketC::Create(int type, uint16_t port, uint32_t address) {
   m_handle = netsys::Open(type);
   if (m_handle == netsys::kInvalid) {
     m_error = LastSocketError();
-    LogPrintf(3, kSocketLog, "socket failed: %d\n", m_error);
+    LogPrintf(3, kSocketLog, "socket failed: %d\n", m_error.load());
     LogPrintf(3, kSocketLog, "Socket not created!\n");
     return 0;
   }

@@ -113,12 +113,7 @@ TEST_F(Ipc, SendChecksTheLargestDatagram) {
 // Crafted datagrams against the replay filter and the length checks. The log shows why each was
 // dropped; a last good datagram shows that the thread carried on.
 TEST_F(Ipc, ReceiverDropsBadAndRepeatedDatagrams) {
-  IPCNodeClass node(&lib, uint16_t(0));
-  IPCChannelClass channel(1, &node);
-  lib.BindAddress() = kIpLoopback;
-  YUdpSocketC raw(2, &lib, uint16_t(0));
-  const uint16_t port = uint16_t(node.Port());
-
+  // The log's settings are plain words: set them while no thread of ours runs.
   FILE* log = tmpfile();
   ASSERT_NE(nullptr, log);
   int oldLevel = 0;
@@ -127,35 +122,41 @@ TEST_F(Ipc, ReceiverDropsBadAndRepeatedDatagrams) {
   YLogSetStream(log);
   YLogSetLevelMask(1, 1);
   YLogEnable(1);
+  {
+    IPCNodeClass node(&lib, uint16_t(0));
+    IPCChannelClass channel(1, &node);
+    lib.BindAddress() = kIpLoopback;
+    YUdpSocketC raw(2, &lib, uint16_t(0));
+    const uint16_t port = uint16_t(node.Port());
 
-  const uint32_t s1 = 0x1000, s2 = 0x2000;
-  const struct {
-    std::vector<uint8_t> bytes;
-    const char* delivered;  // null: dropped
-  } script[] = {
-      {Datagram(s1, 10, "a", 1), "a"},
-      {Datagram(s1, 10, "b", 1), nullptr},                      // repeated
-      {Datagram(s1, 9, "c", 1), nullptr},                       // old
-      {Datagram(s1, 11, "d", 1), "d"},
-      {Datagram(s2, 3, "e", 1), "e"},                           // new session, lower sequence
-      {Datagram(s1, 0, "", 0), nullptr},                        // empty payload
-      {Datagram(s1, 20, "fgh", 100), nullptr},                  // announces more than it carries
-      {Datagram(s1, 21, "ijk", 0xFFFFFFFFu), nullptr},          // 12 + L wraps
-      {std::vector<uint8_t>{1, 2, 3}, nullptr},                 // no header
-      {Datagram(s2, 4, "last", 4), "last"},
-  };
-  std::string expected, got;
-  for (const auto& step : script) {
-    ASSERT_EQ(int(step.bytes.size()), raw.SendTo(step.bytes.data(), int(step.bytes.size()), kIpLoopback, port));
-    if (step.delivered) {
-      expected += step.delivered;
-      expected += '|';
-      got += Take(channel) + '|';
+    const uint32_t s1 = 0x1000, s2 = 0x2000;
+    const struct {
+      std::vector<uint8_t> bytes;
+      const char* delivered;  // null: dropped
+    } script[] = {
+        {Datagram(s1, 10, "a", 1), "a"},
+        {Datagram(s1, 10, "b", 1), nullptr},              // repeated
+        {Datagram(s1, 9, "c", 1), nullptr},               // old
+        {Datagram(s1, 11, "d", 1), "d"},
+        {Datagram(s2, 3, "e", 1), "e"},                   // new session, lower sequence
+        {Datagram(s1, 0, "", 0), nullptr},                // empty payload
+        {Datagram(s1, 20, "fgh", 100), nullptr},          // announces more than it carries
+        {Datagram(s1, 21, "ijk", 0xFFFFFFFFu), nullptr},  // 12 + L wraps
+        {std::vector<uint8_t>{1, 2, 3}, nullptr},         // no header
+        {Datagram(s2, 4, "last", 4), "last"},
+    };
+    std::string expected, got;
+    for (const auto& step : script) {
+      ASSERT_EQ(int(step.bytes.size()), raw.SendTo(step.bytes.data(), int(step.bytes.size()), kIpLoopback, port));
+      if (step.delivered) {
+        expected += step.delivered;
+        expected += '|';
+        got += Take(channel) + '|';
+      }
     }
+    EXPECT_EQ(expected, got);
+    EXPECT_EQ(SEM_TIMEOUT, channel.Wait(0));
   }
-  EXPECT_EQ(expected, got);
-  EXPECT_EQ(SEM_TIMEOUT, channel.Wait(0));
-
   YLogEnable(0);
   YLogSetStream(nullptr);
   YLogSetLevelMask(oldLevel, oldMask);
