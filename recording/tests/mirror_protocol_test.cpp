@@ -217,7 +217,9 @@ TEST(MirrorClient, AttachWritesValueAndChangesTheMirrorsMode) {
   std::vector<uint32_t> flags;
   for (const ScriptedCall& c : driver.Calls()) {
     if (c.what == "change") flags.push_back(c.code);
-    if (c.what == "attach") EXPECT_EQ(1u, c.code);
+    if (c.what == "attach") {
+      EXPECT_EQ(1u, c.code);
+    }
   }
   EXPECT_EQ((std::vector<uint32_t>{1, 0}), flags);  // CDS_UPDATEREGISTRY, then none
 

@@ -122,8 +122,10 @@ bool ScriptedMirror::Control(uint32_t code, const void* in, uint32_t inSize, voi
       snprintf(global, sizeof global, kMirrorGlobalEventFormat, name.c_str());
       m_event.reset(new YEventC(global));
       SignalLocked();
+      bytes[0] = 1;
+      *returned = 1;
+      return true;
     }
-      // fall through: answers one byte of 1 like the others
     case IOCTL_MIRROR_ENABLE:
     case IOCTL_MIRROR_STOP:
     case IOCTL_MIRROR_QUERY:
@@ -132,6 +134,11 @@ bool ScriptedMirror::Control(uint32_t code, const void* in, uint32_t inSize, voi
       return true;
     case IOCTL_MIRROR_GET_CHANGE_COUNT: {
       const uint32_t n = m_lists.empty() ? 0 : m_lists.front().count;
+      if (!m_lists.empty() && n == 0) {
+        // An empty list is used up by the count that says so: nothing more will be fetched.
+        m_lists.pop_front();
+        SignalLocked();
+      }
       memcpy(bytes, &n, 4);  // the tests run on little-endian machines only
       *returned = 4;
       return true;
