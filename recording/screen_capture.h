@@ -49,7 +49,7 @@ public:
   bool DetachMirror();
 
   void SetSettings(const CaptureSettings& settings);
-  void GetSettings(CaptureSettings* settings) const;
+  void GetSettings(CaptureSettings& settings) const;
 
   void PostCaptureMessage(const CaptureMessage& message);
   bool PopMessage(CaptureMessage* out);

@@ -45,7 +45,7 @@ public:
   int Stop() override;
 
   void SetSettings(const SoundInSettings& settings);
-  void GetSettings(SoundInSettings* settings) const;
+  void GetSettings(SoundInSettings& settings) const;
 
   bool StartRecording();
   bool StopRecording();

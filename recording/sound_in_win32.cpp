@@ -57,9 +57,7 @@ void SGR_SoundIn::SetSettings(const SoundInSettings& settings) {
   m_settings = settings;
 }
 
-void SGR_SoundIn::GetSettings(SoundInSettings* settings) const {
-  *settings = m_settings;
-}
+void SGR_SoundIn::GetSettings(SoundInSettings& settings) const { settings = m_settings; }
 
 void SGR_SoundIn::Action() {
   const SoundPacket status = {};

@@ -177,7 +177,7 @@ TEST_F(ScreenCaptureTest, OtherKindsAndOperationsAreSkipped) {
 
 TEST_F(ScreenCaptureTest, ScalingHalvesRectanglesAndCursor) {
   CaptureSettings s;
-  capture->GetSettings(&s);
+  capture->GetSettings(s);
   EXPECT_EQ(300u, s.keyFrameInterval);
   EXPECT_EQ(5u, s.frameRate);
   s.scaling = 1;
@@ -215,7 +215,7 @@ TEST_F(ScreenCaptureTest, GrabsShowWhatIsOnScreenInGreyAndOnePixelWide) {
   EXPECT_EQ((std::vector<int>{10, 20, 31}), PixelAt(got[1], 0, 2));
 
   CaptureSettings s;
-  capture->GetSettings(&s);
+  capture->GetSettings(s);
   s.grey = 1;
   capture->SetSettings(s);
   driver->AddChanges({Change(2, 210, 310, 215, 315, 1)});

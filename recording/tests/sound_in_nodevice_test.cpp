@@ -11,7 +11,7 @@ TEST(SoundInWithoutDevice, TableEmptyAndOpeningFails) {
   SoundPacket status;
   ASSERT_TRUE(in.PopPacket(&status));
   SoundInSettings s;
-  in.GetSettings(&s);
+  in.GetSettings(s);
   EXPECT_EQ(0u, s.deviceCount);
   EXPECT_EQ(0, s.devices[0].szPname[0]);
   s.deviceId = 0;

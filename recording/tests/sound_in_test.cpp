@@ -47,7 +47,7 @@ void Prepare(SGR_SoundIn* in) {
   EXPECT_EQ(nullptr, status.data);
   EXPECT_EQ(0u, status.length + status.sequence + status.time);
   SoundInSettings s;
-  in->GetSettings(&s);
+  in->GetSettings(s);
   EXPECT_EQ(8, s.rateCode);
   EXPECT_EQ(5, s.bufferDivisor);
   EXPECT_EQ(static_cast<uint32_t>(WAVE_MAPPER), s.deviceId);
@@ -74,7 +74,7 @@ TEST(SoundIn, PacketsAreTheCaptureFileNumberedFromZeroAtEachStart) {
   SGR_SoundIn in(3);
   Prepare(&in);
   SoundInSettings s;
-  in.GetSettings(&s);
+  in.GetSettings(s);
   ASSERT_GE(s.deviceCount, 1u);
 
   for (int run = 0; run < 2; ++run) {
@@ -113,7 +113,7 @@ TEST(SoundIn, InvalidFormatOpensNothing) {
   SGR_SoundIn in(3);
   Prepare(&in);
   SoundInSettings s;
-  in.GetSettings(&s);
+  in.GetSettings(s);
   s.rateCode = 16;
   in.SetSettings(s);
   EXPECT_FALSE(in.StartRecording());
