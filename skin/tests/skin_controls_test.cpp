@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -97,8 +98,35 @@ TEST(SkinBitmap, EveryGeneratedPictureLoads) {
 
 TEST(SkinResources, IconsAndCursorPicturesAreLinked) {
   HINSTANCE self = GetModuleHandleA(nullptr);
-  EXPECT_NE(nullptr, LoadIconA(self, MAKEINTRESOURCEA(kRecorderIconId)));
-  EXPECT_NE(nullptr, LoadIconA(self, MAKEINTRESOURCEA(kPlayerIconId)));
+  // Each icon at both sizes, drawn on white: its own centre (red dot, blue triangle) and its
+  // transparent corner.
+  const struct {
+    int id;
+    COLORREF centre;
+  } icons[] = {{kRecorderIconId, RGB(222, 52, 52)}, {kPlayerIconId, RGB(24, 92, 166)}};
+  HDC screen0 = GetDC(nullptr);
+  HDC canvas = CreateCompatibleDC(screen0);
+  HBITMAP bits = CreateCompatibleBitmap(screen0, 32, 32);
+  HGDIOBJ old = SelectObject(canvas, bits);
+  for (const auto& icon : icons)
+    for (int size : {32, 16}) {
+      SCOPED_TRACE(icon.id * 100 + size);
+      HICON h = static_cast<HICON>(
+          LoadImageA(self, MAKEINTRESOURCEA(icon.id), IMAGE_ICON, size, size, 0));
+      ASSERT_NE(nullptr, h);
+      RECT all = {0, 0, 32, 32};
+      FillRect(canvas, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      DrawIconEx(canvas, 0, 0, h, size, size, 0, nullptr, DI_NORMAL);
+      const COLORREF c = GetPixel(canvas, size / 2 + size / 16, size / 2);
+      EXPECT_LE(std::abs(GetRValue(c) - GetRValue(icon.centre)), 40) << std::hex << c;
+      EXPECT_LE(std::abs(GetBValue(c) - GetBValue(icon.centre)), 40) << std::hex << c;
+      EXPECT_EQ(RGB(255, 255, 255), GetPixel(canvas, 0, 0));
+      DestroyIcon(h);
+    }
+  SelectObject(canvas, old);
+  DeleteObject(bits);
+  DeleteDC(canvas);
+  ReleaseDC(nullptr, screen0);
   // colour, mask, hot spot of each shape that has pictures
   const struct {
     int colour, mask, hotX, hotY;
