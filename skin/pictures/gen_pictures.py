@@ -14,6 +14,8 @@ import os
 import struct
 import sys
 
+# Nothing may be written into the source tree, not even compiled modules.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import artwork  # noqa: E402

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -247,11 +248,64 @@ TEST(SkinImageButton, TabFaceIsComposedFromThreePieces) {
   SendMessageA(t, SKM_SETSTYLE, 0, SKBS_UNSELECTED);
   EXPECT_EQ(kYellow, host.Pixel(t, 15, 5));
 
-  // Tooltips: removing one that does not exist is harmless; one can be added and removed.
-  SendMessageA(t, SKM_SETTOOLTIP, 0, L(""));
-  SendMessageA(t, SKM_SETTOOLTIP, 0, L("Start recording"));
-  SendMessageA(t, SKM_SETTOOLTIP, 0, L("Stop recording"));
-  SendMessageA(t, SKM_SETTOOLTIP, 0, L(""));
+}
+
+struct TooltipSearch {
+  HWND owner, found;
+};
+
+BOOL CALLBACK FindTooltip(HWND hwnd, LPARAM lp) {
+  TooltipSearch* s = reinterpret_cast<TooltipSearch*>(lp);
+  char cls[64];
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (lstrcmpiA(cls, TOOLTIPS_CLASSA) != 0) return TRUE;
+  TTTOOLINFOA ti = {};
+  ti.cbSize = TTTOOLINFOA_V2_SIZE;
+  if (SendMessageA(hwnd, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&ti)) && ti.hwnd == s->owner) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The tooltip window that carries a control's tool, or null. (Its owner is the control's
+// top-level window: the system makes a popup's owner the top-level ancestor.)
+HWND TooltipOf(HWND control) {
+  TooltipSearch search = {control, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), FindTooltip, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST(SkinImageButton, TooltipIsAddedUpdatedAndRemoved) {
+  SkinHost& host = FreshHost();
+  HWND b = host.Create(SKIN_CLASS_IMAGE_BUTTON, "", 10, 10, 56, 56, 1013);
+  SendMessageA(b, SKM_SETTOOLTIP, 0, L(""));  // none yet: nothing happens
+  SendMessageA(b, SKM_SETTOOLTIP, 0, 0);      // null: ignored
+  EXPECT_EQ(nullptr, TooltipOf(b));
+
+  auto toolText = [&](HWND tip) {
+    static char text[80];
+    text[0] = 0;
+    TTTOOLINFOA ti = {};
+    ti.cbSize = TTTOOLINFOA_V2_SIZE;
+    ti.hwnd = b;
+    ti.uId = reinterpret_cast<UINT_PTR>(Inner(b));  // the tool is the inner button
+    ti.lpszText = text;
+    SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&ti));
+    return std::string(text);
+  };
+  SendMessageA(b, SKM_SETTOOLTIP, 0, L("Start recording"));
+  HWND tip = TooltipOf(b);
+  ASSERT_NE(nullptr, tip);
+  EXPECT_TRUE(GetWindowLongA(tip, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(1, SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0));
+  EXPECT_EQ("Start recording", toolText(tip));
+  SendMessageA(b, SKM_SETTOOLTIP, 0, L("Stop recording"));
+  EXPECT_EQ(tip, TooltipOf(b));  // updated, not replaced
+  EXPECT_EQ("Stop recording", toolText(tip));
+  SendMessageA(b, SKM_SETTOOLTIP, 0, L(""));
+  EXPECT_FALSE(IsWindow(tip));
+  EXPECT_EQ(nullptr, TooltipOf(b));
 }
 
 TEST(SkinImageButton, TextModeDrawsTheWindowText) {
