@@ -183,7 +183,7 @@ bool SGR_Recorder::SetUpSound() {
   SoundPacket status;
   if (!m_sound->PopPacket(&status) || status.kind != SOUND_KIND_STATUS) return false;
   SoundInSettings settings;
-  m_sound->GetSettings(&settings);
+  m_sound->GetSettings(settings);
   settings.channelsCode = sound.usestereo == 1 ? 1 : 0;
   settings.bitsCode = 0;
   settings.deviceId = 0;
@@ -196,7 +196,7 @@ void SGR_Recorder::ApplyVideoSettings() {
   VideoSettings video;
   m_settings.GetVideo(video, 0);
   CaptureSettings settings;
-  m_capture->GetSettings(&settings);
+  m_capture->GetSettings(settings);
   settings.grey = video.usefullcolor == 0 ? 1 : 0;
   if (video.usefullresolution == 0) {
     settings.scaling = 1;
@@ -238,7 +238,7 @@ bool SGR_Recorder::OpenMovie() {
   VideoSettings video;
   m_settings.GetVideo(video, 0);
   CaptureSettings capture;
-  m_capture->GetSettings(&capture);
+  m_capture->GetSettings(capture);
 
   bool ok = m_writer->Create(path.Text(), m_compression, 0, m_soundOn ? 2 : 1);
   if (ok) {
