@@ -128,7 +128,6 @@ TEST_F(EngineTest, SeekingRebuildsThePictureOfPlaying) {
     ASSERT_TRUE(PumpUntilMessage(SGPM_SEEKEND)) << n;
     EXPECT_EQ(0u, m_recorder.Last(SGPM_SEEKBEGIN)->wParam);
     EXPECT_EQ(Model(n), m_recorder.Picture()) << "frame " << n;
-    EXPECT_EQ(0u, m_recorder.Count(SGPM_ERROR)) << n;
     if (n == kFrames) {
       // The last frame is completed by the end block: the film ends, the engine stops.
       EXPECT_EQ(1u, m_recorder.Count(SGPM_END));
@@ -137,6 +136,7 @@ TEST_F(EngineTest, SeekingRebuildsThePictureOfPlaying) {
       EXPECT_EQ(SGP_STATE_PAUSED, m_engine->State());
     }
     ASSERT_TRUE(Settle());
+    EXPECT_EQ(0u, m_recorder.Count(SGPM_ERROR)) << n;  // an error would come after SGPM_SEEKEND
   }
 
   // A frame beyond the film: its status.
