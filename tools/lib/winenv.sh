@@ -56,13 +56,16 @@ winenv_start() {
     winenv_start_xvfb
   fi
 
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  fi
-  # A server that stays up between test programs makes each start cheap.
+  # A server that stays up between test programs makes each start cheap. It starts first, so
+  # that making a new prefix leaves no other server behind.
+  mkdir -p "$WINEPREFIX"
   wineserver -p
   WINENV_STARTED_SERVER=yes
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      </dev/null >/dev/null 2>&1
+  fi
   # Start the prefix's services now, with no pipe of ours: started by the first test program,
   # they would inherit its output and keep CTest waiting for it to close.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
