@@ -3,7 +3,7 @@
 #include "film_file.h"
 #include "format_constants.h"
 
-#include "debuglog.h"
+#include "ylog.h"
 #include "filetext.h"
 
 #include <zlib.h>
@@ -72,7 +72,7 @@ int64_t FileLength(FILE* file) {
   const long end = ftell(file);
   if (here >= 0) fseek(file, here, SEEK_SET);
   if (end < 0) return 0;
-  return int64_t(end) > INT32_MAX ? INT32_MAX : int64_t(end);
+  return std::min<int64_t>(end, INT32_MAX);
 }
 
 int32_t ClampData(int64_t bytes) {

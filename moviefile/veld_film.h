@@ -13,7 +13,7 @@
 #include "ybuffer.h"
 #include "ydata.h"
 #include "ystring.h"
-#include "ysync.h"
+#include "ycriticalsection.h"
 
 #include <cstdint>
 #include <cstdio>
