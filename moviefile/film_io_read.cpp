@@ -156,7 +156,7 @@ int FilmIO::DecodeFront(YMsgStructClass& block) {
   const unsigned used = readBuffer->Used();
   if (used == 0) return kFilmBaseLength;
   block.ResetDecode();
-  return block.DecodeFromBytes(readBuffer->DataPointer(), int(std::min<unsigned>(used, 0x7FFFFFFF)));
+  return block.DecodeFromBytes(readBuffer->Data(), int(std::min<unsigned>(used, 0x7FFFFFFF)));
 }
 
 void FilmIO::ConsumeFront(int length) {

@@ -4,7 +4,7 @@
 #include "format_constants.h"
 
 #include "ylog.h"
-#include "filetext.h"
+#include "file_helpers.h"
 
 #include <zlib.h>
 
@@ -528,7 +528,7 @@ VELDFilmC::ErrorT VELDFilmC::InflateChunk() {
         }
         inflateInput.Reset();
         inflateInput.Write(chunk, size, 0);
-        inflater->next_in = inflateInput.DataPointer();
+        inflater->next_in = const_cast<uint8_t*>(inflateInput.Data());
         inflater->avail_in = inflateInput.Used();
       } else {
         dataLength = readOffset;  // the file ended early

@@ -474,3 +474,52 @@ TEST(FilmStatusText, TextsAndTheLastOneAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every read of a damaged film ends with a status: no crash, no hang, no leak (the sanitizers
+// watch the native run).
+void ReadDamaged(const std::string& path) {
+  FilmIO io;
+  if (io.Open(path.c_str())) {
+    FilmHeaderRecord header;
+    io.ReadHeader(&header);
+    ReadItems(io, 200);
+    io.GoToFrame(3);
+    io.SeekKeyFrame(2);
+    ReadItems(io, 5);
+    io.SeekKeyFrame(1);
+    io.GoToFrame(1);
+  }
+  io.Close();
+}
+
+TEST_F(FilmIOTest, EveryCutAndEveryFlippedByteEndsWithAStatus) {
+  SampleFilm film;
+  film.frames = 3;
+  film.keyEvery = 2;
+  film.width = 16;
+  film.height = 8;
+  const std::vector<Item> expected = WriteSampleFilm(path_, film);
+  const Bytes whole = ReadFileBytes(path_);
+  const std::string damaged = (dir_ / "damaged.sgm").string();
+
+  for (size_t keep = 0; keep < whole.size(); ++keep) {
+    ASSERT_TRUE(WriteFileBytes(damaged, Bytes(whole.begin(), whole.begin() + long(keep))));
+    ReadDamaged(damaged);
+  }
+  for (size_t at = 0; at < whole.size(); ++at) {
+    Bytes flipped = whole;
+    flipped[at] ^= 0xFF;
+    ASSERT_TRUE(WriteFileBytes(damaged, flipped));
+    ReadDamaged(damaged);
+  }
+  // The undamaged film still reads whole.
+  FilmIO io;
+  ASSERT_TRUE(io.Open(path_.c_str()));
+  FilmHeaderRecord header;
+  ASSERT_TRUE(io.ReadHeader(&header));
+  EXPECT_EQ(expected, ReadItems(io));
+}
+
+}  // namespace
