@@ -72,6 +72,7 @@ private:
 
   // Reading.
   struct Pending;
+  struct Blocks;
   bool DecodeHeader1(const uint8_t* slot, int slotLength, FilmHeaderRecord* record);
   bool DecodeHeader2(const uint8_t* slot, int slotLength, FilmHeaderRecord* record);
   bool DecodeHeader(FilmHeaderBlock& block, const uint8_t* slot, int slotLength,
@@ -93,6 +94,7 @@ private:
   void ClearReadBuffer();
   uint32_t FrameRawLimit() const;
   void DropContainer();
+  void DeleteBlocks();
 
   uint32_t formatVersion = 0;
   FilmHeaderRecord header;
@@ -109,4 +111,6 @@ private:
   uint32_t open = 0;
   uint32_t endOfData = 0;
   YBufferC* readBuffer = nullptr;
+  // Block objects the reader decodes into, made once: building one costs more than decoding it.
+  Blocks* blocks = nullptr;
 };

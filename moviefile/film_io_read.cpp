@@ -38,6 +38,21 @@ struct FilmIO::Pending {
   uint32_t bufferSize = 0;
 };
 
+struct FilmIO::Blocks {
+  FilmBlock base;
+  FilmFrameBlock frame;
+  FilmDataBlock data{kFilmDataBlock};
+  FilmDataBlock soundData{kFilmSoundDataBlock};
+  FilmCursorBlock cursor1;
+  FilmCursorBlock2 cursor2;
+  FilmSoundBlock sound;
+};
+
+void FilmIO::DeleteBlocks() {
+  delete blocks;
+  blocks = nullptr;
+}
+
 bool FilmIO::Open(const char* path) {
   endOfData = 0;
   cancel = 0;
@@ -61,7 +76,8 @@ bool FilmIO::Open(const char* path) {
   status = kFilmOpenError;
   if (container->LastError() != VELDFilmC::kOk) return false;
   readBuffer = new (std::nothrow) YBufferC(kReadBufferSize, 1, kReadBufferGrowth);
-  if (!readBuffer) return false;
+  if (!blocks) blocks = new (std::nothrow) Blocks;
+  if (!readBuffer || !blocks) return false;
   open = 1;
   status = kFilmOk;
   return true;
@@ -344,7 +360,7 @@ bool FilmIO::AppendPiece(FilmDataBlock& block, FilmReadItem* item, Pending& pend
 
 bool FilmIO::ReadBlock(FilmReadItem* item) {
   status = kFilmNotOpened;
-  if (!open || !container || !readBuffer || !item) return false;
+  if (!open || !container || !readBuffer || !blocks || !item) return false;
   status = kFilmReadError;
   Pending pending;
   bool done = false;
@@ -358,7 +374,7 @@ bool FilmIO::ReadBlock(FilmReadItem* item) {
   };
 
   while (!done && (!cancel || pending.expecting)) {
-    FilmBlock base;
+    FilmBlock& base = blocks->base;
     const int baseMissing = DecodeFront(base);
     if (baseMissing < 0) {
       status = kFilmCorrupted;
@@ -380,7 +396,7 @@ bool FilmIO::ReadBlock(FilmReadItem* item) {
     int missing = 0;
     int length = 0;
     if (type == kFilmFrameBlock) {
-      FilmFrameBlock block;
+      FilmFrameBlock& block = blocks->frame;
       missing = DecodeFront(block);
       if (missing == 0) {
         length = block.GetLength();
@@ -393,7 +409,7 @@ bool FilmIO::ReadBlock(FilmReadItem* item) {
         status = kFilmCorrupted;
         break;
       }
-      FilmDataBlock block(type);
+      FilmDataBlock& block = sound ? blocks->soundData : blocks->data;
       missing = DecodeFront(block);
       if (missing == 0) {
         length = block.GetLength();
@@ -403,9 +419,9 @@ bool FilmIO::ReadBlock(FilmReadItem* item) {
         if (!result) break;
       }
     } else if (type == kFilmCursorBlock || type == kFilmCursorBlock2) {
-      FilmCursorBlock v1;
-      FilmCursorBlock2 v2;
-      FilmCursorBlock& block = type == kFilmCursorBlock ? v1 : static_cast<FilmCursorBlock&>(v2);
+      FilmCursorBlock& block = type == kFilmCursorBlock
+                                   ? blocks->cursor1
+                                   : static_cast<FilmCursorBlock&>(blocks->cursor2);
       missing = DecodeFront(block);
       if (missing == 0) {
         length = block.GetLength();
@@ -440,7 +456,7 @@ bool FilmIO::ReadBlock(FilmReadItem* item) {
       result = true;
       done = true;
     } else if (type == kFilmSoundBlock) {
-      FilmSoundBlock block;
+      FilmSoundBlock& block = blocks->sound;
       missing = DecodeFront(block);
       if (missing == 0) {
         length = block.GetLength();
@@ -540,22 +556,19 @@ bool FilmIO::StepFrameMarker(uint32_t* frameOut, bool* keyFrameSeen, bool forwar
     return seekTo(pos);
   };
 
+  FilmBlock& base = blocks->base;
+  FilmFrameBlock& frame = blocks->frame;
   while (!cancel) {
-    FilmBlock base;
     int missing = DecodeFront(base);
     if (missing == 0 && base.blockLength.value < uint32_t(kFilmBaseLength)) missing = -1;
     uint8_t type = base.type.value;
     YMsgStructClass* block = nullptr;
-    FilmFrameBlock frame;
-    FilmCursorBlock cursor1;
-    FilmCursorBlock2 cursor2;
-    FilmSoundBlock sound;
     if (missing == 0) {
       switch (type) {
         case kFilmFrameBlock: block = &frame; break;
-        case kFilmCursorBlock: block = &cursor1; break;
-        case kFilmCursorBlock2: block = &cursor2; break;
-        case kFilmSoundBlock: block = &sound; break;
+        case kFilmCursorBlock: block = &blocks->cursor1; break;
+        case kFilmCursorBlock2: block = &blocks->cursor2; break;
+        case kFilmSoundBlock: block = &blocks->sound; break;
         case kFilmDataBlock:
         case kFilmSoundDataBlock:
           if (forward) {

@@ -32,6 +32,7 @@ FilmIO::FilmIO() {}
 FilmIO::~FilmIO() {
   DropContainer();
   delete readBuffer;
+  DeleteBlocks();
 }
 
 void FilmIO::DropContainer() {
