@@ -572,7 +572,7 @@ int VELDFilmC::ReadInto(YBufferC& target, int n, bool reset) {
   const int got = Read(bytes, n);
   unsigned appended = 0;
   if (got > 0) {
-    Md5Update(&runningDigest, bytes, unsigned(got));
+    if (digestReads) Md5Update(&runningDigest, bytes, unsigned(got));
     appended = target.Write(bytes, unsigned(got), 1);
   }
   free(bytes);
@@ -682,6 +682,7 @@ VELDFilmC::ErrorT VELDFilmC::VerifyDigest() {
   if (r == kOk) r = CheckStreamKey();
   if (r == kOk) {
     VELDFilmC second(filePath.Text(), kModeOpen, nullptr, 0, 0, nullptr, 0, nullptr);
+    second.digestReads = 1;
     if (attachedCipher) second.AttachCipher(*attachedCipher);
     if (second.LastError() != kOk) {
       r = second.LastError();
