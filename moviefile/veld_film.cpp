@@ -548,9 +548,9 @@ VELDFilmC::ErrorT VELDFilmC::InflateChunk() {
     if (produced > 0) dataBuffer.Write(out, produced, 0);
     if (ret == Z_STREAM_END) inflateEnded = 1;
     if (produced > 0 || inflateEnded) return kOk;
-    const bool consumed = inflater->avail_in < inputBefore;
-    if (!consumed && readOffset >= dataLength) {
-      // No input left and nothing more comes out: the stream was cut short.
+    // Input is read above whenever the file has more, so an inflate that took nothing and gave
+    // nothing has no input left: the stream was cut short.
+    if (inflater->avail_in >= inputBefore) {
       lastError = kErrInflate;
       return kErrInflate;
     }
