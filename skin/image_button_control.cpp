@@ -26,7 +26,9 @@ struct winparams {
 
 using skin::Params;
 
-bool TextMode(unsigned style) { return (style & (SKBS_TEXT | SKBS_SELECTED | SKBS_UNSELECTED)) != 0; }
+bool TextMode(unsigned style) {
+  return (style & (SKBS_TEXT | SKBS_SELECTED | SKBS_UNSELECTED)) != 0;
+}
 
 // Left cap, middle column repeated, right cap against the right edge.
 void ComposeFace(winparams* p, int width, int left, int middle, int right) {
@@ -52,7 +54,7 @@ void BuildBackground(HWND hwnd, winparams* p) {
 }
 
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* cs) {
-  winparams* p = skin::NewParams<winparams>();
+  winparams* p = skin::NewParams<winparams>(__FILE__, __LINE__);
   if (!p) return 0;
   LogPrintf(0, 0, "create winparams  = %x\n", skin::LogValue(p));
   p->style = SKBS_IMAGE;
@@ -71,7 +73,7 @@ LRESULT OnDestroy(HWND hwnd) {
   if (p->tooltip) DestroyWindow(p->tooltip);
   skin::FreeCanvas(&p->backgroundDC, &p->backgroundBitmap);
   skin::StoreParams(hwnd, nullptr);
-  std::free(p);
+  skin::FreeParams(p, __FILE__, __LINE__);
   return 0;
 }
 

@@ -60,7 +60,8 @@ def sym_mute(c, cx, cy, s, ink):
     h = s * 0.4
     x = cx - h * 0.55
     c.polygon([(x - h * 0.55, cy - h * 0.35), (x, cy - h * 0.35), (x + h * 0.5, cy - h * 0.85),
-               (x + h * 0.5, cy + h * 0.85), (x, cy + h * 0.35), (x - h * 0.55, cy + h * 0.35)], ink)
+               (x + h * 0.5, cy + h * 0.85), (x, cy + h * 0.35), (x - h * 0.55, cy + h * 0.35)],
+              ink)
     w = max(1.6, s * 0.09)
     c.line(cx + h * 0.3, cy - h * 0.35, cx + h * 1.0, cy + h * 0.35, w, ink)
     c.line(cx + h * 0.3, cy + h * 0.35, cx + h * 1.0, cy - h * 0.35, w, ink)
@@ -264,8 +265,9 @@ def program_picture(product, kind, about):
     draw_text_centred(c, product, 250, 220, 34, FACE, weight=0.14)
     draw_text_centred(c, "Version 1.2", 250, 268, 13, (186, 218, 246), weight=0.15)
     if about:
-        # Where the three lines of the about box sit (the statics paint their own background).
-        c.rect(104, 340, 396, 398, STATIC_PANEL, radius=6)
+        # Where the three lines of the about box sit (the statics paint their own background);
+        # wide enough for the dialog units of either platform.
+        c.rect(108, 340, 464, 398, STATIC_PANEL, radius=6)
     else:
         for i, x in enumerate(range(150, 351, 50)):
             c.circle(x, 350, 5, FACE if i == 2 else shade(BG, 1.3))
