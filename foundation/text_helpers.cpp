@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "ylog.h"
+
 namespace {
 
 bool IsWhite(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
@@ -189,7 +191,10 @@ int ParseCommandLine(const char* text, char* command, char* args, char* input, c
     }
     if (!reread) ++p;
   }
-  if (state == 1 || state == 3 || state == 4 || state == 6) finish();
+  if (state == 1 || state == 3 || state == 4 || state == 6)
+    finish();
+  else
+    LogPrintf(0, "ERROR in  unhandled switch in Phase ParseCommandLine\n");
   return 1;
 }
 

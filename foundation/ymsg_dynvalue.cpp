@@ -212,7 +212,7 @@ const char* YMsgDynValueC::GetString() {
 int YMsgDynValueC::ToBuffer(uint8_t** data, int* size) {
   if (!IsBytes()) {
     ClearInner();
-    YMSG_TRACE_NO_MODULE(0, "ERROR in  YMsgDynValueC::ToBuffer\n");
+    LogPrintf(0, "ERROR in  YMsgDynValueC::ToBuffer\n");
     return 0;
   }
   YMsgClass* e = UnwrapCarried();
