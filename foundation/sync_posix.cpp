@@ -37,6 +37,7 @@ struct Object {
   bool signalled = false;  // event set; thread ended
   unsigned long owner = 0;  // mutex owner thread, 0 = none
   int recursion = 0;
+  bool abandoned = false;  // its owner thread ended while holding it
   int priority = 0;
   std::vector<Waiter*> waiters;
 };
@@ -113,10 +114,26 @@ bool Ready(const Object* o, unsigned long self) {
   return false;
 }
 
-void Acquire(Object* o, unsigned long self) {
-  if (o->kind != Kind::Mutex) return;
+// Answers the wait result for the object in slot i.
+unsigned Acquire(Object* o, unsigned long self, unsigned i) {
+  if (o->kind != Kind::Mutex) return kWaitObject0 + i;
   o->owner = self;
   o->recursion++;
+  if (!o->abandoned) return kWaitObject0 + i;
+  o->abandoned = false;
+  return kWaitAbandoned0 + i;
+}
+
+// As on Win32, mutexes that an ending thread still holds pass to the next waiter as abandoned.
+void AbandonMutexesOf(State& s, unsigned long self) {
+  for (Object* o : s.live) {
+    if (o->kind == Kind::Mutex && o->recursion > 0 && o->owner == self) {
+      o->owner = 0;
+      o->recursion = 0;
+      o->abandoned = true;
+      WakeWaiters(o);
+    }
+  }
 }
 
 }  // namespace
@@ -194,8 +211,7 @@ unsigned WaitAny(unsigned count, const Handle* handles, unsigned timeoutMs) {
     bool found = false;
     for (unsigned i = 0; i < count; i++) {
       if (Ready(objects[i], self)) {
-        Acquire(objects[i], self);
-        result = kWaitObject0 + i;
+        result = Acquire(objects[i], self, i);
         found = true;
         break;
       }
@@ -214,8 +230,7 @@ unsigned WaitAny(unsigned count, const Handle* handles, unsigned timeoutMs) {
     } else if (waiter.cv.wait_until(g, deadline) == std::cv_status::timeout) {
       for (unsigned i = 0; i < count && !found; i++) {
         if (Ready(objects[i], self)) {
-          Acquire(objects[i], self);
-          result = kWaitObject0 + i;
+          result = Acquire(objects[i], self, i);
           found = true;
         }
       }
@@ -256,6 +271,7 @@ void* ThreadEntry(void* p) {
   start.proc(start.arg);
   State& s = S();
   std::lock_guard<std::mutex> g(s.lock);
+  AbandonMutexesOf(s, CurrentThreadId());
   start.object->signalled = true;
   WakeWaiters(start.object);
   start.object->pins--;

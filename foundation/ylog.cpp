@@ -1,5 +1,6 @@
 #include "ylog.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -9,16 +10,19 @@
 
 namespace {
 
-int g_enabled = 0;
-int g_level = 0;
-unsigned g_moduleMask = 1;
-int g_pidPrefix = 1;
-int g_toFile = 0;
+// Relaxed atomics: the settings are meant to be set once, but a late change must not be a data
+// race with threads that are logging.
+std::atomic<int> g_enabled{0};
+std::atomic<int> g_level{0};
+std::atomic<unsigned> g_moduleMask{1};
+std::atomic<int> g_pidPrefix{1};
+std::atomic<int> g_toFile{0};
 char g_fileName[YLogLineC::kMaxText + 1] = "";
-FILE* g_stream = nullptr;
+std::atomic<FILE*> g_stream{nullptr};
 
 bool Passes(int level, unsigned mask) {
-  return g_enabled && level <= g_level && (mask == 0 || (mask & g_moduleMask) != 0);
+  return g_enabled.load(std::memory_order_relaxed) && level <= g_level.load(std::memory_order_relaxed) &&
+         (mask == 0 || (mask & g_moduleMask.load(std::memory_order_relaxed)) != 0);
 }
 
 // vsnprintf that always leaves a terminated text, cut at size - 1 characters. Some C runtimes
@@ -124,7 +128,7 @@ void YLogLineC::AppendBool(int value) {
 void YLogLineC::Output() const {
   if (!IsEnabled()) return;
   sys::DebugOutput(m_text);
-  if (g_stream) fprintf(g_stream, "%s", m_text);
+  if (FILE* stream = g_stream.load()) fprintf(stream, "%s", m_text);
   if (g_toFile) AppendToFile(m_text);
 }
 
@@ -171,8 +175,8 @@ void YLogSetLevelMask(int level, unsigned mask) {
 }
 
 void YLogGetLevelMask(int* level, unsigned* mask) {
-  if (level) *level = g_level;
-  if (mask) *mask = g_moduleMask;
+  if (level) *level = g_level.load();
+  if (mask) *mask = g_moduleMask.load();
 }
 
 void YLogSetFile(const char* name) {

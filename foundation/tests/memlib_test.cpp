@@ -192,7 +192,16 @@ TEST_F(MemlibTest, ListWarnsOfOverrunsAndStillReleases) {
   g_out.clear();
   MemlibCheckBlocks("check.cpp", 31);
   EXPECT_TRUE(g_out.empty());
-  MemlibFree(free, keep, "keep.cpp", 8);
+
+  // Moving an overrun block fails; the block stays the caller's and leaves the list.
+  keep[4] = 0;
+  EXPECT_EQ(nullptr, MemlibRealloc(realloc, keep, 8, "move.cpp", 50));
+  EXPECT_EQ((std::vector<std::string>{
+                "MEMLIB: file 'move.cpp' line no 50,  \n",
+                "------ Warning. Program writes over the end of alocated memory.\n"}),
+            g_out);
+  EXPECT_EQ(0, MemlibBlocksInUse());
+  free(keep);
 }
 
 TEST_F(MemlibTest, ListLeavesAlonePointersItDoesNotKnow) {

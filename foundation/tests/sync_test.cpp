@@ -128,6 +128,16 @@ TEST(SyncTest, MutexIsRecursiveAndOwned) {
   EXPECT_EQ(otherRelease, SEM_SUCCESS);
 }
 
+TEST(SyncTest, MutexLeftHeldByAnEndedThreadIsAcquired) {
+  YMutexC m;
+  int taken = -1;
+  OnOtherThread([&] { taken = m.Wait(0); });  // ends without releasing
+  EXPECT_EQ(taken, SEM_SUCCESS);
+  EXPECT_EQ(m.Wait(1000), SEM_SUCCESS);  // abandoned, and now ours
+  EXPECT_EQ(m.Release(), SEM_SUCCESS);
+  EXPECT_EQ(m.Release(), SEM_CALL_FAILED);
+}
+
 TEST(SyncTest, NamedMutexIsSharedAndAFailedWaitIsNoSuccess) {
   std::string name = UniqueName("brivo_test_mutex_");
   YMutexC a(name.c_str());
