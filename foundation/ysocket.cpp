@@ -139,10 +139,11 @@ void YSocketC::RequestStopWatchers(bool graceful) {
   if (m_handle == netsys::kInvalid) return;
   // A watcher may sit in a select on the handle for up to a second; shutting the receive side
   // wakes it where the platform allows, before the handle goes away under it.
-  if (m_type == netsys::kStream && graceful)
-    netsys::ShutdownBoth(m_handle);
-  else
+  // A stream closed without grace is reset instead, so it is left alone here.
+  if (m_type != netsys::kStream)
     netsys::ShutdownReceive(m_handle);
+  else if (graceful)
+    netsys::ShutdownBoth(m_handle);
 }
 
 void YSocketC::StopWatchers() {

@@ -188,6 +188,23 @@ TEST_F(Sockets, StreamAcceptSendReceive) {
   EXPECT_EQ(0, memcmp("ping", buffer, 4));
 }
 
+// A refused connection shows as an event (writable with BSD sockets, exceptional with WinSock)
+// and as the socket's pending error.
+TEST_F(Sockets, RefusedConnection) {
+  uint16_t freePort = 0;
+  {
+    YTcpSocketC probe(1, &lib, uint16_t(0));
+    freePort = probe.LocalPort();
+  }
+  YTcpSocketC refused(2, &lib, freePort, kIpLoopback, 0);
+  ASSERT_NE(netsys::kInvalid, refused.Handle());
+  if (refused.GetError() == IP_ERR_WOULDBLOCK) {
+    refused.SetEventMask(SOCK_EV_WRITABLE | SOCK_EV_ERROR);
+    EXPECT_NE(0u, refused.WaitEvent(kPatienceMs));
+  }
+  EXPECT_EQ(IP_ERR_CONNREFUSED, refused.GetSocketError());
+}
+
 TEST_F(Sockets, AcceptIntoKeepsWatchingTheNewHandle) {
   YTcpSocketC listener(1, &lib, uint16_t(0));
   ASSERT_NE(netsys::kInvalid, listener.Handle());
