@@ -36,7 +36,7 @@ void SetFieldBackground(const winparams* p, bool enabled) {
 }
 
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* cs) {
-  winparams* p = skin::NewParams<winparams>();
+  winparams* p = skin::NewParams<winparams>(__FILE__, __LINE__);
   if (!p) return 0;
   p->style = SKES_FRAME;
   skin::MakeClientCanvas(hwnd, &p->frameDC, &p->frameBitmap);
@@ -56,7 +56,7 @@ LRESULT OnDestroy(HWND hwnd) {
   if (!p) return 0;
   skin::FreeCanvas(&p->frameDC, &p->frameBitmap);
   skin::StoreParams(hwnd, nullptr);
-  std::free(p);
+  skin::FreeParams(p, __FILE__, __LINE__);
   return 0;
 }
 

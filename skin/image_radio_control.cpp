@@ -35,7 +35,7 @@ void BuildBackground(HWND hwnd, winparams* p) {
 }
 
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* cs) {
-  winparams* p = skin::NewParams<winparams>();
+  winparams* p = skin::NewParams<winparams>(__FILE__, __LINE__);
   if (!p) return 0;
   LogPrintf(0, 0, "create winparams  = %x\n", skin::LogValue(p));
   p->background = kSkinRadioBackground;
@@ -56,7 +56,7 @@ LRESULT OnDestroy(HWND hwnd) {
   if (p->button) DestroyWindow(p->button);
   skin::FreeCanvas(&p->backgroundDC, &p->backgroundBitmap);
   skin::StoreParams(hwnd, nullptr);
-  std::free(p);
+  skin::FreeParams(p, __FILE__, __LINE__);
   return 0;
 }
 

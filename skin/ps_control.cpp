@@ -80,7 +80,7 @@ void Layout(HWND hwnd, winparams* p) {
 }
 
 LRESULT OnCreate(HWND hwnd) {
-  winparams* p = skin::NewParams<winparams>();
+  winparams* p = skin::NewParams<winparams>(__FILE__, __LINE__);
   if (!p) return 0;
   p->style = SKPS_CENTERTABS;
   p->background = kSkinPsBackground;
@@ -97,7 +97,7 @@ LRESULT OnDestroy(HWND hwnd) {
   for (int i = 0; i < kPsMaxPages; ++i)
     if (p->tabs[i]) DestroyWindow(p->tabs[i]);
   skin::StoreParams(hwnd, nullptr);
-  std::free(p);
+  skin::FreeParams(p, __FILE__, __LINE__);
   return 0;
 }
 

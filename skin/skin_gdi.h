@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+#include "memlib.h"
 
 namespace skin {
 
@@ -15,10 +18,16 @@ T* Params(HWND hwnd) {
   return reinterpret_cast<T*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
 }
 
-// Records are plain data from the C heap, zeroed.
+// Records are plain data from the C heap, zeroed, taken and given back through the debug
+// allocator so that its list mode sees them with the control's source line.
 template <typename T>
-T* NewParams() {
-  return static_cast<T*>(std::calloc(1, sizeof(T)));
+T* NewParams(const char* file, int line) {
+  void* block = MemlibAlloc(std::malloc, sizeof(T), file, line);
+  if (block) std::memset(block, 0, sizeof(T));
+  return static_cast<T*>(block);
+}
+inline void FreeParams(void* block, const char* file, int line) {
+  MemlibFree(std::free, block, file, line);
 }
 
 void StoreParams(HWND hwnd, void* params);

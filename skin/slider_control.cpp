@@ -22,7 +22,7 @@ struct winparams {
 using skin::Params;
 
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* cs) {
-  winparams* p = skin::NewParams<winparams>();
+  winparams* p = skin::NewParams<winparams>(__FILE__, __LINE__);
   if (!p) return 0;
   skin::MakeClientCanvas(hwnd, &p->backgroundDC, &p->backgroundBitmap);
   const SIZE size = skin::ClientSize(hwnd);
@@ -40,7 +40,7 @@ LRESULT OnDestroy(HWND hwnd) {
   if (p->trackbar) DestroyWindow(p->trackbar);
   skin::FreeCanvas(&p->backgroundDC, &p->backgroundBitmap);
   skin::StoreParams(hwnd, nullptr);
-  std::free(p);
+  skin::FreeParams(p, __FILE__, __LINE__);
   return 0;
 }
 

@@ -23,7 +23,7 @@ struct winparams {
 using skin::Params;
 
 LRESULT OnCreate(HWND hwnd) {
-  winparams* p = skin::NewParams<winparams>();
+  winparams* p = skin::NewParams<winparams>(__FILE__, __LINE__);
   if (!p) return 0;
   LogPrintf(0, 0, "create winparams  = %x\n", skin::LogValue(p));
   p->background = kSkinStaticBackground;
@@ -42,7 +42,7 @@ LRESULT OnDestroy(HWND hwnd) {
   LogPrintf(0, 0, "delete winparams  = %x\n", skin::LogValue(p));
   skin::FreeCanvas(&p->backgroundDC, &p->backgroundBitmap);
   skin::StoreParams(hwnd, nullptr);
-  std::free(p);
+  skin::FreeParams(p, __FILE__, __LINE__);
   return 0;
 }
 

@@ -32,7 +32,7 @@ void Show(HWND hwnd, winparams* p, int slot) {
 
 LRESULT OnCreate(HWND hwnd) {
   LogPrintf(0, 0, "__status__WindowProc_WM_CREATE %x\n", skin::LogValue(hwnd));
-  winparams* p = skin::NewParams<winparams>();
+  winparams* p = skin::NewParams<winparams>(__FILE__, __LINE__);
   if (!p) return 0;
   LogPrintf(0, 0, "create winparams  = %x\n", skin::LogValue(p));
   p->state = SKST_IMAGE0;
@@ -50,7 +50,7 @@ LRESULT OnDestroy(HWND hwnd) {
   skin::FreeCanvas(&p->displayDC, &p->displayBitmap);
   for (int i = 0; i < kStatusSlots; ++i) skin::FreeCanvas(&p->images[i], &p->imageBitmaps[i]);
   skin::StoreParams(hwnd, nullptr);
-  std::free(p);
+  skin::FreeParams(p, __FILE__, __LINE__);
   return 0;
 }
 

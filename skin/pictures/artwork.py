@@ -264,8 +264,9 @@ def program_picture(product, kind, about):
     draw_text_centred(c, product, 250, 220, 34, FACE, weight=0.14)
     draw_text_centred(c, "Version 1.2", 250, 268, 13, (186, 218, 246), weight=0.15)
     if about:
-        # Where the three lines of the about box sit (the statics paint their own background).
-        c.rect(104, 340, 396, 398, STATIC_PANEL, radius=6)
+        # Where the three lines of the about box sit (the statics paint their own background);
+        # wide enough for the dialog units of either platform.
+        c.rect(108, 340, 464, 398, STATIC_PANEL, radius=6)
     else:
         for i, x in enumerate(range(150, 351, 50)):
             c.circle(x, 350, 5, FACE if i == 2 else shade(BG, 1.3))

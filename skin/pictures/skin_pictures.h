@@ -8,7 +8,8 @@
 // each array (kRecorderPixels_<name>, kPlayerPixels_<name>).
 //
 // Resources (the OBJECT libraries recorder_resources and player_resources, linked into the
-// program): the recorder's icon is ICON 108, the player's ICON 146; the player's cursor pictures
+// program): the recorder's icon is ICON 108, the player's ICON 146 (their images are RT_ICON
+// 1080, 1081 and 1460, 1461, so both sets link into one program); the player's cursor pictures
 // are BITMAP resources 115 to 145, 32 x 32, each shape a colour image on black and an AND mask on
 // white, with the ids and hot spots of the movie window's cursor table.
 #pragma once

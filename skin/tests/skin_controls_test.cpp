@@ -9,7 +9,9 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -97,8 +99,35 @@ TEST(SkinBitmap, EveryGeneratedPictureLoads) {
 
 TEST(SkinResources, IconsAndCursorPicturesAreLinked) {
   HINSTANCE self = GetModuleHandleA(nullptr);
-  EXPECT_NE(nullptr, LoadIconA(self, MAKEINTRESOURCEA(kRecorderIconId)));
-  EXPECT_NE(nullptr, LoadIconA(self, MAKEINTRESOURCEA(kPlayerIconId)));
+  // Each icon at both sizes, drawn on white: its own centre (red dot, blue triangle) and its
+  // transparent corner.
+  const struct {
+    int id;
+    COLORREF centre;
+  } icons[] = {{kRecorderIconId, RGB(222, 52, 52)}, {kPlayerIconId, RGB(24, 92, 166)}};
+  HDC screen0 = GetDC(nullptr);
+  HDC canvas = CreateCompatibleDC(screen0);
+  HBITMAP bits = CreateCompatibleBitmap(screen0, 32, 32);
+  HGDIOBJ old = SelectObject(canvas, bits);
+  for (const auto& icon : icons)
+    for (int size : {32, 16}) {
+      SCOPED_TRACE(icon.id * 100 + size);
+      HICON h = static_cast<HICON>(
+          LoadImageA(self, MAKEINTRESOURCEA(icon.id), IMAGE_ICON, size, size, 0));
+      ASSERT_NE(nullptr, h);
+      RECT all = {0, 0, 32, 32};
+      FillRect(canvas, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      DrawIconEx(canvas, 0, 0, h, size, size, 0, nullptr, DI_NORMAL);
+      const COLORREF c = GetPixel(canvas, size / 2 + size / 16, size / 2);
+      EXPECT_LE(std::abs(GetRValue(c) - GetRValue(icon.centre)), 40) << std::hex << c;
+      EXPECT_LE(std::abs(GetBValue(c) - GetBValue(icon.centre)), 40) << std::hex << c;
+      EXPECT_EQ(RGB(255, 255, 255), GetPixel(canvas, 0, 0));
+      DestroyIcon(h);
+    }
+  SelectObject(canvas, old);
+  DeleteObject(bits);
+  DeleteDC(canvas);
+  ReleaseDC(nullptr, screen0);
   // colour, mask, hot spot of each shape that has pictures
   const struct {
     int colour, mask, hotX, hotY;
@@ -219,11 +248,64 @@ TEST(SkinImageButton, TabFaceIsComposedFromThreePieces) {
   SendMessageA(t, SKM_SETSTYLE, 0, SKBS_UNSELECTED);
   EXPECT_EQ(kYellow, host.Pixel(t, 15, 5));
 
-  // Tooltips: removing one that does not exist is harmless; one can be added and removed.
-  SendMessageA(t, SKM_SETTOOLTIP, 0, L(""));
-  SendMessageA(t, SKM_SETTOOLTIP, 0, L("Start recording"));
-  SendMessageA(t, SKM_SETTOOLTIP, 0, L("Stop recording"));
-  SendMessageA(t, SKM_SETTOOLTIP, 0, L(""));
+}
+
+struct TooltipSearch {
+  HWND owner, found;
+};
+
+BOOL CALLBACK FindTooltip(HWND hwnd, LPARAM lp) {
+  TooltipSearch* s = reinterpret_cast<TooltipSearch*>(lp);
+  char cls[64];
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (lstrcmpiA(cls, TOOLTIPS_CLASSA) != 0) return TRUE;
+  TTTOOLINFOA ti = {};
+  ti.cbSize = TTTOOLINFOA_V2_SIZE;
+  if (SendMessageA(hwnd, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&ti)) && ti.hwnd == s->owner) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The tooltip window that carries a control's tool, or null. (Its owner is the control's
+// top-level window: the system makes a popup's owner the top-level ancestor.)
+HWND TooltipOf(HWND control) {
+  TooltipSearch search = {control, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), FindTooltip, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST(SkinImageButton, TooltipIsAddedUpdatedAndRemoved) {
+  SkinHost& host = FreshHost();
+  HWND b = host.Create(SKIN_CLASS_IMAGE_BUTTON, "", 10, 10, 56, 56, 1013);
+  SendMessageA(b, SKM_SETTOOLTIP, 0, L(""));  // none yet: nothing happens
+  SendMessageA(b, SKM_SETTOOLTIP, 0, 0);      // null: ignored
+  EXPECT_EQ(nullptr, TooltipOf(b));
+
+  auto toolText = [&](HWND tip) {
+    static char text[80];
+    text[0] = 0;
+    TTTOOLINFOA ti = {};
+    ti.cbSize = TTTOOLINFOA_V2_SIZE;
+    ti.hwnd = b;
+    ti.uId = reinterpret_cast<UINT_PTR>(Inner(b));  // the tool is the inner button
+    ti.lpszText = text;
+    SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&ti));
+    return std::string(text);
+  };
+  SendMessageA(b, SKM_SETTOOLTIP, 0, L("Start recording"));
+  HWND tip = TooltipOf(b);
+  ASSERT_NE(nullptr, tip);
+  EXPECT_TRUE(GetWindowLongA(tip, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(1, SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0));
+  EXPECT_EQ("Start recording", toolText(tip));
+  SendMessageA(b, SKM_SETTOOLTIP, 0, L("Stop recording"));
+  EXPECT_EQ(tip, TooltipOf(b));  // updated, not replaced
+  EXPECT_EQ("Stop recording", toolText(tip));
+  SendMessageA(b, SKM_SETTOOLTIP, 0, L(""));
+  EXPECT_FALSE(IsWindow(tip));
+  EXPECT_EQ(nullptr, TooltipOf(b));
 }
 
 TEST(SkinImageButton, TextModeDrawsTheWindowText) {
