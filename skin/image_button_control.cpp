@@ -26,7 +26,9 @@ struct winparams {
 
 using skin::Params;
 
-bool TextMode(unsigned style) { return (style & (SKBS_TEXT | SKBS_SELECTED | SKBS_UNSELECTED)) != 0; }
+bool TextMode(unsigned style) {
+  return (style & (SKBS_TEXT | SKBS_SELECTED | SKBS_UNSELECTED)) != 0;
+}
 
 // Left cap, middle column repeated, right cap against the right edge.
 void ComposeFace(winparams* p, int width, int left, int middle, int right) {

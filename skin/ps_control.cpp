@@ -153,7 +153,8 @@ LRESULT OnSetStyle(HWND hwnd, LPARAM lParam) {
 
 LRESULT OnSetImage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   winparams* p = Params<winparams>(hwnd);
-  if (p && wParam < static_cast<WPARAM>(kPsSlots)) p->images[wParam] = reinterpret_cast<HDC>(lParam);
+  if (p && wParam < static_cast<WPARAM>(kPsSlots))
+    p->images[wParam] = reinterpret_cast<HDC>(lParam);
   return 0;
 }
 

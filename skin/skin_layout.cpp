@@ -11,8 +11,8 @@ bool SkinPixelsFit(int width, int height, uint64_t byteCount, int* stride) {
   return true;
 }
 
-int SkinLayoutTabs(const int* textWidths, int count, int clientWidth, unsigned style, int* tabWidths,
-                   int* tabX) {
+int SkinLayoutTabs(const int* textWidths, int count, int clientWidth, unsigned style,
+                   int* tabWidths, int* tabX) {
   int total = 0;
   for (int i = 0; i < count; ++i) {
     tabWidths[i] = textWidths[i] < 0 ? 0 : textWidths[i] + 16;

@@ -17,8 +17,8 @@ bool SkinPixelsFit(int width, int height, uint64_t byteCount, int* stride);
 
 // Tab row of the property sheet. textWidths[i] < 0 marks an index without page or tab: it gets
 // width 0 and no place. Fills tabWidths and tabX for count indices; answers the total width.
-int SkinLayoutTabs(const int* textWidths, int count, int clientWidth, unsigned style, int* tabWidths,
-                   int* tabX);
+int SkinLayoutTabs(const int* textWidths, int count, int clientWidth, unsigned style,
+                   int* tabWidths, int* tabX);
 
 // Where the slider's channel pieces are drawn on a trackbar of height trackHeight. The middle
 // piece is one column of slot 3 repeated for x in [middleFrom, middleTo).

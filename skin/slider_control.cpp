@@ -121,7 +121,8 @@ LRESULT OnTileBkImage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 
 LRESULT OnSetImage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   winparams* p = Params<winparams>(hwnd);
-  if (p && wParam < static_cast<WPARAM>(kSliderSlots)) p->images[wParam] = reinterpret_cast<HDC>(lParam);
+  if (p && wParam < static_cast<WPARAM>(kSliderSlots))
+    p->images[wParam] = reinterpret_cast<HDC>(lParam);
   return 0;
 }
 

@@ -60,7 +60,8 @@ def sym_mute(c, cx, cy, s, ink):
     h = s * 0.4
     x = cx - h * 0.55
     c.polygon([(x - h * 0.55, cy - h * 0.35), (x, cy - h * 0.35), (x + h * 0.5, cy - h * 0.85),
-               (x + h * 0.5, cy + h * 0.85), (x, cy + h * 0.35), (x - h * 0.55, cy + h * 0.35)], ink)
+               (x + h * 0.5, cy + h * 0.85), (x, cy + h * 0.35), (x - h * 0.55, cy + h * 0.35)],
+              ink)
     w = max(1.6, s * 0.09)
     c.line(cx + h * 0.3, cy - h * 0.35, cx + h * 1.0, cy + h * 0.35, w, ink)
     c.line(cx + h * 0.3, cy + h * 0.35, cx + h * 1.0, cy - h * 0.35, w, ink)

@@ -2,6 +2,7 @@
 // (read back with GetPixel) and what it tells its parent.
 #include "skin_fixture.h"
 #include "skin_pictures.h"
+#include "win32_handles.h"
 #include "ylog.h"
 
 #include <gtest/gtest.h>
@@ -54,24 +55,20 @@ TEST(SkinBitmap, FourByFourReadsBackPixelForPixel) {
   ASSERT_NE(nullptr, b.GetBrush());
 
   // The brush fills a canvas with the same picture: no bytes between header and pixels.
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP canvas = CreateCompatibleBitmap(screen, 4, 4);
-  HGDIOBJ old = SelectObject(mem, canvas);
+  brivo::ScopedGetDC screen(nullptr);
+  brivo::ScopedMemDC mem(screen.Get());
+  brivo::ScopedBitmap canvas(CreateCompatibleBitmap(screen.Get(), 4, 4));
+  brivo::ScopedSelect select(mem.Get(), canvas.Get());
   RECT all = {0, 0, 4, 4};
-  SetBrushOrgEx(mem, 0, 0, nullptr);
-  FillRect(mem, &all, b.GetBrush());
+  SetBrushOrgEx(mem.Get(), 0, 0, nullptr);
+  FillRect(mem.Get(), &all, b.GetBrush());
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) {
       const unsigned char* p = &pixels[(y * 4 + x) * 3];  // blue, green, red
       const COLORREF expected = RGB(p[2], p[1], p[0]);
       EXPECT_EQ(expected, GetPixel(b.GetMemDC(), x, y)) << x << "," << y;
-      EXPECT_EQ(expected, GetPixel(mem, x, y)) << "brush " << x << "," << y;
+      EXPECT_EQ(expected, GetPixel(mem.Get(), x, y)) << "brush " << x << "," << y;
     }
-  SelectObject(mem, old);
-  DeleteObject(canvas);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
 }
 
 TEST(SkinBitmap, RefusesArraysShorterThanThePicture) {
@@ -97,7 +94,7 @@ TEST(SkinBitmap, EveryGeneratedPictureLoads) {
     }
 }
 
-TEST(SkinResources, IconsAndCursorPicturesAreLinked) {
+TEST(SkinResources, IconsOfBothProgramsAreLinked) {
   HINSTANCE self = GetModuleHandleA(nullptr);
   // Each icon at both sizes, drawn on white: its own centre (red dot, blue triangle) and its
   // transparent corner.
@@ -105,10 +102,10 @@ TEST(SkinResources, IconsAndCursorPicturesAreLinked) {
     int id;
     COLORREF centre;
   } icons[] = {{kRecorderIconId, RGB(222, 52, 52)}, {kPlayerIconId, RGB(24, 92, 166)}};
-  HDC screen0 = GetDC(nullptr);
-  HDC canvas = CreateCompatibleDC(screen0);
-  HBITMAP bits = CreateCompatibleBitmap(screen0, 32, 32);
-  HGDIOBJ old = SelectObject(canvas, bits);
+  brivo::ScopedGetDC screen(nullptr);
+  brivo::ScopedMemDC canvas(screen.Get());
+  brivo::ScopedBitmap bits(CreateCompatibleBitmap(screen.Get(), 32, 32));
+  brivo::ScopedSelect select(canvas.Get(), bits.Get());
   for (const auto& icon : icons)
     for (int size : {32, 16}) {
       SCOPED_TRACE(icon.id * 100 + size);
@@ -116,48 +113,43 @@ TEST(SkinResources, IconsAndCursorPicturesAreLinked) {
           LoadImageA(self, MAKEINTRESOURCEA(icon.id), IMAGE_ICON, size, size, 0));
       ASSERT_NE(nullptr, h);
       RECT all = {0, 0, 32, 32};
-      FillRect(canvas, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      DrawIconEx(canvas, 0, 0, h, size, size, 0, nullptr, DI_NORMAL);
-      const COLORREF c = GetPixel(canvas, size / 2 + size / 16, size / 2);
+      FillRect(canvas.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      DrawIconEx(canvas.Get(), 0, 0, h, size, size, 0, nullptr, DI_NORMAL);
+      DestroyIcon(h);
+      const COLORREF c = GetPixel(canvas.Get(), size / 2 + size / 16, size / 2);
       EXPECT_LE(std::abs(GetRValue(c) - GetRValue(icon.centre)), 40) << std::hex << c;
       EXPECT_LE(std::abs(GetBValue(c) - GetBValue(icon.centre)), 40) << std::hex << c;
-      EXPECT_EQ(RGB(255, 255, 255), GetPixel(canvas, 0, 0));
-      DestroyIcon(h);
+      EXPECT_EQ(RGB(255, 255, 255), GetPixel(canvas.Get(), 0, 0));
     }
-  SelectObject(canvas, old);
-  DeleteObject(bits);
-  DeleteDC(canvas);
-  ReleaseDC(nullptr, screen0);
+}
+
+TEST(SkinResources, CursorPicturesAreLinkedWithTheirHotSpots) {
+  HINSTANCE self = GetModuleHandleA(nullptr);
   // colour, mask, hot spot of each shape that has pictures
   const struct {
     int colour, mask, hotX, hotY;
   } cursors[] = {{117, 115, 12, 8},  {130, 131, 7, 4},   {121, 125, 12, 7},  {144, 145, 16, 16},
                  {119, 120, 16, 16}, {141, 140, 16, 16}, {134, 135, 16, 16}, {142, 143, 16, 16},
                  {132, 133, 16, 16}, {127, 129, 16, 16}};
-  HDC screen = GetDC(nullptr);
+  brivo::ScopedGetDC screen(nullptr);
   for (const auto& c : cursors) {
     SCOPED_TRACE(c.colour);
-    HBITMAP colour = LoadBitmapA(self, MAKEINTRESOURCEA(c.colour));
-    HBITMAP mask = LoadBitmapA(self, MAKEINTRESOURCEA(c.mask));
+    brivo::ScopedBitmap colour(LoadBitmapA(self, MAKEINTRESOURCEA(c.colour)));
+    brivo::ScopedBitmap mask(LoadBitmapA(self, MAKEINTRESOURCEA(c.mask)));
     ASSERT_TRUE(colour && mask);
     BITMAP info;
-    GetObjectA(colour, sizeof info, &info);
+    GetObjectA(colour.Get(), sizeof info, &info);
     EXPECT_EQ(32, info.bmWidth);
     EXPECT_EQ(32, info.bmHeight);
-    HDC cdc = CreateCompatibleDC(screen);
-    HDC mdc = CreateCompatibleDC(screen);
-    SelectObject(cdc, colour);
-    SelectObject(mdc, mask);
+    brivo::ScopedMemDC cdc(screen.Get());
+    brivo::ScopedMemDC mdc(screen.Get());
+    brivo::ScopedSelect selectColour(cdc.Get(), colour.Get());
+    brivo::ScopedSelect selectMask(mdc.Get(), mask.Get());
     // Outside the shape: black colour, white mask; the hot spot lies on the shape.
-    EXPECT_EQ(RGB(0, 0, 0), GetPixel(cdc, 0, 31));
-    EXPECT_EQ(RGB(255, 255, 255), GetPixel(mdc, 0, 31));
-    EXPECT_EQ(RGB(0, 0, 0), GetPixel(mdc, c.hotX, c.hotY));
-    DeleteDC(cdc);
-    DeleteDC(mdc);
-    DeleteObject(colour);
-    DeleteObject(mask);
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(cdc.Get(), 0, 31));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(mdc.Get(), 0, 31));
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(mdc.Get(), c.hotX, c.hotY));
   }
-  ReleaseDC(nullptr, screen);
 }
 
 TEST(SkinControls, ClassesAreRegisteredAlike) {
@@ -631,12 +623,10 @@ struct Sheet {
     return r;
   }
   int TextWidth(const char* text) {
-    HDC dc = GetDC(ps);
-    HGDIOBJ old = SelectObject(dc, PlainFont());
-    SIZE size;
-    GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
-    SelectObject(dc, old);
-    ReleaseDC(ps, dc);
+    brivo::ScopedGetDC dc(ps);
+    brivo::ScopedSelect font(dc.Get(), PlainFont());
+    SIZE size = {};
+    GetTextExtentPoint32A(dc.Get(), text, lstrlenA(text), &size);
     return size.cx;
   }
   HWND ps;

@@ -1,5 +1,7 @@
 #include "skin_fixture.h"
 
+#include "win32_handles.h"
+
 #include <commctrl.h>
 
 namespace {
@@ -78,23 +80,20 @@ void SkinHost::Pump() {
 
 COLORREF SkinHost::Pixel(HWND control, int x, int y) {
   Pump();
-  HDC dc = GetDC(control);
-  const COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(control, dc);
-  return c;
+  brivo::ScopedGetDC dc(control);
+  return GetPixel(dc.Get(), x, y);
 }
 
 POINT SkinHost::FirstOf(HWND control, RECT area, COLORREF colour) {
   Pump();
   POINT first = {-1, -1};
-  HDC dc = GetDC(control);
+  brivo::ScopedGetDC dc(control);
   for (int y = area.top; y < area.bottom; ++y)
     for (int x = area.left; x < area.right; ++x)
-      if (GetPixel(dc, x, y) == colour) {
+      if (GetPixel(dc.Get(), x, y) == colour) {
         if (first.x < 0 || x < first.x) first.x = x;
         if (first.y < 0 || y < first.y) first.y = y;
       }
-  ReleaseDC(control, dc);
   return first;
 }
 

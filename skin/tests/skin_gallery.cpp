@@ -3,6 +3,7 @@
 //   skin_gallery.exe [seconds]   (default 8; 0 stays until closed)
 #include "skin_fixture.h"
 #include "skin_pictures.h"
+#include "win32_handles.h"
 
 #include <commctrl.h>
 
@@ -15,16 +16,22 @@ std::map<int, YSkinBitmapC> g_recorder, g_player;
 
 void Load(std::map<int, YSkinBitmapC>& out, const SkinPicture* table, int count) {
   for (int i = 0; i < count; ++i)
-    out[table[i].slot].Create(table[i].width, table[i].height, table[i].pixels,
-                              table[i].byteCount, 0);
+    out[table[i].slot].Create(table[i].width, table[i].height, table[i].pixels, table[i].byteCount,
+                              0);
 }
 
-LPARAM Dc(YSkinBitmapC& b) { return reinterpret_cast<LPARAM>(b.GetMemDC()); }
-LPARAM P(const void* p) { return reinterpret_cast<LPARAM>(p); }
+LPARAM Dc(YSkinBitmapC& b) {
+  return reinterpret_cast<LPARAM>(b.GetMemDC());
+}
+LPARAM P(const void* p) {
+  return reinterpret_cast<LPARAM>(p);
+}
 
 HFONT g_font, g_bold;
 
-RECT SizeOf(YSkinBitmapC& b) { return RECT{0, 0, b.GetWidth(), b.GetHeight()}; }
+RECT SizeOf(YSkinBitmapC& b) {
+  return RECT{0, 0, b.GetWidth(), b.GetHeight()};
+}
 
 enum Look { kNormal, kPressed, kDisabled };
 
@@ -57,10 +64,10 @@ HWND Label(SkinHost& host, const char* text, int x, int y, int w, int h = 18, un
 
 HWND Option(SkinHost& host, const char* text, int x, int y, int onSlot, bool checked, bool enabled,
             HWND parent = nullptr) {
-  HWND o = parent ? CreateWindowExA(0, SKIN_CLASS_IMAGE_RADIO_BUTTON, text, WS_CHILD | WS_VISIBLE,
-                                    x, y, 160, 28, parent, nullptr, GetModuleHandleA(nullptr),
-                                    nullptr)
-                  : host.Create(SKIN_CLASS_IMAGE_RADIO_BUTTON, text, x, y, 160, 28, 0);
+  HWND o = parent
+               ? CreateWindowExA(0, SKIN_CLASS_IMAGE_RADIO_BUTTON, text, WS_CHILD | WS_VISIBLE, x,
+                                 y, 160, 28, parent, nullptr, GetModuleHandleA(nullptr), nullptr)
+               : host.Create(SKIN_CLASS_IMAGE_RADIO_BUTTON, text, x, y, 160, 28, 0);
   SendMessageA(o, WM_SETFONT, reinterpret_cast<WPARAM>(g_font), 1);
   SendMessageA(o, SKM_SETBKCOLOR, 0, 0xEAA438);
   const int slots[4] = {33, onSlot, onSlot, 33};
@@ -114,8 +121,8 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     GetClientRect(hwnd, &rc);
     if (b) {
       SetStretchBltMode(dc, HALFTONE);
-      StretchBlt(dc, 0, 0, rc.right, rc.bottom, b->GetMemDC(), 0, 0, b->GetWidth(),
-                 b->GetHeight(), SRCCOPY);
+      StretchBlt(dc, 0, 0, rc.right, rc.bottom, b->GetMemDC(), 0, 0, b->GetWidth(), b->GetHeight(),
+                 SRCCOPY);
     }
     EndPaint(hwnd, &ps);
     return 0;
@@ -195,14 +202,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdLine, int) {
   Lamp(host, 660, 44, g_recorder, recLamp, 129);
   Lamp(host, 694, 44, g_recorder, recLamp, 130);
 
-  Label(host, "Player: Previous, Play, Next, Pause, Stop, Mute; small buttons; lamps", 10, 96,
-        520, 18, SKSS_VCENTER | SKSS_SINGLELINE);
-  const int row[6][3] = {{12, 13, 14}, {8, 6, 7}, {9, 10, 11}, {17, 15, 16}, {23, 21, 22},
-                         {20, 18, 19}};
+  Label(host, "Player: Previous, Play, Next, Pause, Stop, Mute; small buttons; lamps", 10, 96, 520,
+        18, SKSS_VCENTER | SKSS_SINGLELINE);
+  const int row[6][3] = {{12, 13, 14}, {8, 6, 7},    {9, 10, 11},
+                         {17, 15, 16}, {23, 21, 22}, {20, 18, 19}};
   for (int k = 0; k < 6; ++k)
     for (int i = 0; i < 3; ++i)
-      Button(host, 10 + k * 186 + i * 60, 118, g_player, row[k][0], row[k][1], row[k][2],
-             looks[i]);
+      Button(host, 10 + k * 186 + i * 60, 118, g_player, row[k][0], row[k][1], row[k][2], looks[i]);
   const int small[4][3] = {{29, 27, 28}, {26, 24, 25}, {32, 32, 32}, {35, 33, 34}};
   for (int k = 0; k < 4; ++k)
     for (int i = 0; i < 3; ++i)
@@ -222,8 +228,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdLine, int) {
   Slider(host, 530, 254, 150, g_player, 50, 49, 39, 38, 40, 4, 70, true);
   Slider(host, 690, 254, 150, g_player, 37, 36, 39, 38, 40, 4, 20, false);
 
-  Label(host, "Edits: enabled, disabled; statics: plain, framed, disabled, about box", 10, 300,
-        520, 18, SKSS_VCENTER | SKSS_SINGLELINE);
+  Label(host, "Edits: enabled, disabled; statics: plain, framed, disabled, about box", 10, 300, 520,
+        18, SKSS_VCENTER | SKSS_SINGLELINE);
   HWND e1 = host.Create(SKIN_CLASS_EDIT, "", 10, 322, 260, 22, 0);
   SendMessageA(e1, WM_SETFONT, reinterpret_cast<WPARAM>(g_font), 0);
   SetWindowTextA(e1, "C:\\Documents\\Movies\\2026-12-18 23-40.sgm");
@@ -232,8 +238,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdLine, int) {
   SetWindowTextA(e2, "C:\\Documents\\Movies");
   EnableWindow(e2, FALSE);
   Label(host, "000:01:23:4", 560, 322, 100, 22, 19, 0xFFFFFF);
-  Label(host, "Frame 417", 670, 322, 100, 22, SKSS_FRAME | SKSS_INDENT | SKSS_VCENTER |
-        SKSS_SINGLELINE, 0xFDF1D0);
+  Label(host, "Frame 417", 670, 322, 100, 22,
+        SKSS_FRAME | SKSS_INDENT | SKSS_VCENTER | SKSS_SINGLELINE, 0xFDF1D0);
   EnableWindow(Label(host, "Disabled label", 780, 322, 120, 22, 19), FALSE);
   Label(host, "Brivola Recorder Version 1.2", 910, 322, 260, 18, 19, 0xF5F5FF);
 
@@ -244,7 +250,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdLine, int) {
   Picture(host, g_player[5], 390, 570, 116, 108);
 
   // Icons and cursor pictures, composed the way the player's cursor window does it.
-  HDC dc = GetDC(host.Window());
+  brivo::ScopedGetDC dc(host.Window());
   host.Pump();
   ShowWindow(host.Window(), SW_SHOW);
   const DWORD start = GetTickCount();
@@ -256,29 +262,26 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdLine, int) {
       DispatchMessageA(&msg);
     }
     HINSTANCE self = GetModuleHandleA(nullptr);
-    DrawIconEx(dc, 520, 580, LoadIconA(self, MAKEINTRESOURCEA(kRecorderIconId)), 32, 32, 0,
+    DrawIconEx(dc.Get(), 520, 580, LoadIconA(self, MAKEINTRESOURCEA(kRecorderIconId)), 32, 32, 0,
                nullptr, DI_NORMAL);
-    DrawIconEx(dc, 560, 580, LoadIconA(self, MAKEINTRESOURCEA(kPlayerIconId)), 32, 32, 0, nullptr,
-               DI_NORMAL);
-    DrawIconEx(dc, 600, 588, LoadIconA(self, MAKEINTRESOURCEA(kPlayerIconId)), 16, 16, 0, nullptr,
-               DI_NORMAL);
+    DrawIconEx(dc.Get(), 560, 580, LoadIconA(self, MAKEINTRESOURCEA(kPlayerIconId)), 32, 32, 0,
+               nullptr, DI_NORMAL);
+    DrawIconEx(dc.Get(), 600, 588, LoadIconA(self, MAKEINTRESOURCEA(kPlayerIconId)), 16, 16, 0,
+               nullptr, DI_NORMAL);
     const int ids[10][2] = {{117, 115}, {130, 131}, {121, 125}, {144, 145}, {119, 120},
                             {141, 140}, {134, 135}, {142, 143}, {132, 133}, {127, 129}};
     for (int i = 0; i < 10; ++i) {
-      HBITMAP colour = LoadBitmapA(self, MAKEINTRESOURCEA(ids[i][0]));
-      HBITMAP mask = LoadBitmapA(self, MAKEINTRESOURCEA(ids[i][1]));
-      HDC m = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(m, mask);
-      BitBlt(dc, 520 + i * 40, 630, 32, 32, m, 0, 0, SRCAND);
-      SelectObject(m, colour);
-      BitBlt(dc, 520 + i * 40, 630, 32, 32, m, 0, 0, SRCPAINT);
-      SelectObject(m, old);
-      DeleteDC(m);
-      DeleteObject(colour);
-      DeleteObject(mask);
+      brivo::ScopedBitmap colour(LoadBitmapA(self, MAKEINTRESOURCEA(ids[i][0])));
+      brivo::ScopedBitmap mask(LoadBitmapA(self, MAKEINTRESOURCEA(ids[i][1])));
+      brivo::ScopedMemDC m(dc.Get());
+      {
+        brivo::ScopedSelect select(m.Get(), mask.Get());
+        BitBlt(dc.Get(), 520 + i * 40, 630, 32, 32, m.Get(), 0, 0, SRCAND);
+      }
+      brivo::ScopedSelect select(m.Get(), colour.Get());
+      BitBlt(dc.Get(), 520 + i * 40, 630, 32, 32, m.Get(), 0, 0, SRCPAINT);
     }
     Sleep(50);
   }
-  ReleaseDC(host.Window(), dc);
   return 0;
 }
