@@ -92,6 +92,7 @@ private:
                     uint8_t** data, uint32_t* length, uint8_t** compressedData,
                     uint32_t* compressedLength);
   void DropPending(ReadState& st, FilmReadItem* item);
+  int ReadMore(int ask);
   void ConsumeFront(unsigned length);
 
   bool ScanToFrame(unsigned frame, bool forward);

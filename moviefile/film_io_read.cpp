@@ -25,6 +25,8 @@ const unsigned kReadAhead = 2000;
 // deflate never packs more than about 1,032 bytes into one.
 const uint64_t kZlibMaxRatio = 1032;
 const unsigned kLogMask = 1;
+// No block reaches 65,536 bytes: its element lengths are 16 bits.
+const uint32_t kMaxBlockLength = 65535;
 
 uint32_t PieceCount(uint32_t storedLength) {
   return uint32_t((uint64_t(storedLength) + kFilmPieceSize - 1) / kFilmPieceSize);
@@ -181,6 +183,17 @@ uint64_t FilmIO::PictureLimit() const {
   if (width <= 0 || height <= 0) return 0;
   const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4 + 4096;
   return bytes < uint64_t(kMaxPictureBytes) ? bytes : uint64_t(kMaxPictureBytes);
+}
+
+// The container's Read, not ReadInto: the digest that ReadInto keeps is of no use to a reader
+// (the trailer is verified by a container of its own) and costs a tenth of the reading.
+int FilmIO::ReadMore(int ask) {
+  uint8_t chunk[4096];
+  const int n = ask < int(sizeof chunk) ? ask : int(sizeof chunk);
+  const int got = container->Read(chunk, n);
+  if (got <= 0) return 0;
+  // A buffer that cannot grow ends the data: the block in front stays incomplete.
+  return readBuffer->Write(chunk, unsigned(got), 0) == unsigned(got) ? got : 0;
 }
 
 void FilmIO::ConsumeFront(unsigned length) {
@@ -520,10 +533,23 @@ bool FilmIO::ReadBlock(FilmReadItem* item) {
       st.result = false;
       break;
     }
-    const int ask = missing > int(kReadAhead) ? missing : int(kReadAhead);
-    if (container->ReadInto(*readBuffer, ask, false) <= 0) {
-      endOfData = 1;
-      LogPrintf(0, kLogMask, "------- !! LAST BLOCK = TRUE !! %d\n", container->Tell());
+    // Read up to the length the block claims, so that a large piece is decoded once and not
+    // again after every chunk; a claim that is no valid length counts for nothing.
+    const unsigned used = readBuffer->Used();
+    unsigned want = used + unsigned(missing > 0 ? missing : 1);
+    if (used >= unsigned(kFilmBaseLength)) {
+      const uint8_t* p = readBuffer->Data();
+      const uint32_t claimed = uint32_t(p[1]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 8 | p[4];
+      if (claimed > want && claimed <= kMaxBlockLength) want = claimed;
+    }
+    while (readBuffer->Used() < want) {
+      const unsigned gap = want - readBuffer->Used();
+      const int ask = gap > kReadAhead ? int(gap) : int(kReadAhead);
+      if (ReadMore(ask) <= 0) {
+        endOfData = 1;
+        LogPrintf(0, kLogMask, "------- !! LAST BLOCK = TRUE !! %d\n", container->Tell());
+        break;
+      }
     }
   }
   if (!st.result) DropPending(st, item);

@@ -170,7 +170,7 @@ bool FilmIO::StepFrameMarker(unsigned* frameOut, int* keyFrameSeen, bool forward
       return false;
     }
     const int ask = missing > kScanReadSize ? missing : kScanReadSize;
-    if (container->ReadInto(*readBuffer, ask, false) <= 0) atEnd = 1;
+    if (ReadMore(ask) <= 0) atEnd = 1;
   }
   return false;
 }
