@@ -6,6 +6,8 @@
 
 constexpr uint32_t kIpLoopback = 0x7F000001u;  // 127.0.0.1
 constexpr uint32_t kIpAny = 0;
+// The largest UDP payload over IPv4, for socket services that report no figure.
+constexpr uint16_t kUdpDefaultMaxDatagram = 65507;
 
 // Four decimal parts 0..255 separated by dots, nothing else; true with the address.
 bool ParseDottedAddress(const char* text, uint32_t* address);

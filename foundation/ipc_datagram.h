@@ -13,8 +13,6 @@
 
 constexpr uint32_t kIpcHeaderBytes = 12;
 constexpr uint32_t kIpcOverheadBytes = 16;
-// The largest UDP payload over IPv4, used when the socket service reports no figure.
-constexpr uint16_t kIpcDefaultMaxDatagram = 65507;
 // At most this many senders are remembered by a node's replay filter.
 constexpr int kIpcMaxSenders = 256;
 

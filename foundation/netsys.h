@@ -32,13 +32,18 @@ enum class Option { Type, Error, ReuseAddress, OobInline, SendBuffer, ReceiveBuf
 bool SetOption(Socket s, Option option, int value);
 bool GetOption(Socket s, Option option, int* value);
 bool SetLinger(Socket s, bool on, int seconds);
+bool GetLinger(Socket s, bool* on, int* seconds);
 
 bool Bind(Socket s, uint32_t address, uint16_t port);
 bool Connect(Socket s, uint32_t address, uint16_t port);
 bool Listen(Socket s, int backlog);
-// The accepted socket, or kInvalid; address and port of the peer when non-null.
+// The accepted socket, or kInvalid; address and port of the peer when non-null. It has the
+// listening socket's blocking mode, as on Win32.
 Socket Accept(Socket s, uint32_t* address, uint16_t* port);
 bool ShutdownBoth(Socket s);
+// Stops receiving; a thread waiting for the socket to become readable wakes where the platform
+// does so (Linux does, also for datagram sockets).
+bool ShutdownReceive(Socket s);
 bool LocalName(Socket s, uint32_t* address, uint16_t* port);
 
 // Bytes moved, or -1.

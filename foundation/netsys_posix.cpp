@@ -187,6 +187,15 @@ bool SetLinger(Socket s, bool on, int seconds) {
   return setsockopt(Fd(s), SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0;
 }
 
+bool GetLinger(Socket s, bool* on, int* seconds) {
+  linger l;
+  socklen_t len = sizeof l;
+  if (getsockopt(Fd(s), SOL_SOCKET, SO_LINGER, &l, &len) != 0) return false;
+  *on = l.l_onoff != 0;
+  *seconds = l.l_linger;
+  return true;
+}
+
 bool Bind(Socket s, uint32_t address, uint16_t port) {
   const sockaddr_in sa = MakeAddress(address, port);
   return bind(Fd(s), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
@@ -202,13 +211,17 @@ bool Listen(Socket s, int backlog) { return listen(Fd(s), backlog) == 0; }
 Socket Accept(Socket s, uint32_t* address, uint16_t* port) {
   sockaddr_in sa;
   socklen_t len = sizeof sa;
-  const int fd = accept4(Fd(s), reinterpret_cast<sockaddr*>(&sa), &len, SOCK_CLOEXEC);
+  const int flags = fcntl(Fd(s), F_GETFL);
+  if (flags < 0) return kInvalid;
+  const int fd = accept4(Fd(s), reinterpret_cast<sockaddr*>(&sa), &len,
+                         SOCK_CLOEXEC | ((flags & O_NONBLOCK) ? SOCK_NONBLOCK : 0));
   if (fd < 0) return kInvalid;
   SplitAddress(sa, address, port);
   return Socket(fd);
 }
 
 bool ShutdownBoth(Socket s) { return shutdown(Fd(s), SHUT_RDWR) == 0; }
+bool ShutdownReceive(Socket s) { return shutdown(Fd(s), SHUT_RD) == 0; }
 
 bool LocalName(Socket s, uint32_t* address, uint16_t* port) {
   sockaddr_in sa;

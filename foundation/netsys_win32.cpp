@@ -175,6 +175,15 @@ bool SetLinger(Socket s, bool on, int seconds) {
   return setsockopt(Sock(s), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l) == 0;
 }
 
+bool GetLinger(Socket s, bool* on, int* seconds) {
+  linger l;
+  int len = sizeof l;
+  if (getsockopt(Sock(s), SOL_SOCKET, SO_LINGER, reinterpret_cast<char*>(&l), &len) != 0) return false;
+  *on = l.l_onoff != 0;
+  *seconds = l.l_linger;
+  return true;
+}
+
 bool Bind(Socket s, uint32_t address, uint16_t port) {
   const sockaddr_in sa = MakeAddress(address, port);
   return bind(Sock(s), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
@@ -197,7 +206,8 @@ Socket Accept(Socket s, uint32_t* address, uint16_t* port) {
   return Socket(a);
 }
 
-bool ShutdownBoth(Socket s) { return shutdown(Sock(s), 2) == 0; }  // SD_BOTH
+bool ShutdownBoth(Socket s) { return shutdown(Sock(s), 2) == 0; }     // SD_BOTH
+bool ShutdownReceive(Socket s) { return shutdown(Sock(s), 0) == 0; }  // SD_RECEIVE
 
 bool LocalName(Socket s, uint32_t* address, uint16_t* port) {
   sockaddr_in sa;

@@ -59,7 +59,7 @@ void RunWithExceptionHandler(void* handler, void (*fn)(void*), void* arg);
 
 // In-process recursive lock in caller-provided storage, so that using one needs no heap.
 struct LockStorage {
-  alignas(16) unsigned char raw[64];
+  alignas(8) unsigned char raw[64];  // 8: what every heap here guarantees
 };
 void LockInit(LockStorage* lock);
 void LockEnter(LockStorage* lock);

@@ -11,6 +11,8 @@ namespace brivo {
 class ScopedGetDC {
 public:
   explicit ScopedGetDC(HWND hwnd) : m_hwnd(hwnd), m_dc(GetDC(hwnd)) {}
+  // A context the caller got otherwise (GetDCEx), released the same way.
+  ScopedGetDC(HWND hwnd, HDC dc) : m_hwnd(hwnd), m_dc(dc) {}
   ~ScopedGetDC() {
     if (m_dc) ReleaseDC(m_hwnd, m_dc);
   }

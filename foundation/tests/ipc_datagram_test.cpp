@@ -114,9 +114,9 @@ TEST(IpcDatagram, LengthChecks) {
 }
 
 TEST(IpcDatagram, PayloadFitsTheLargestDatagram) {
-  EXPECT_TRUE(IpcPayloadFits(kIpcDefaultMaxDatagram - 16, kIpcDefaultMaxDatagram));
-  EXPECT_FALSE(IpcPayloadFits(kIpcDefaultMaxDatagram - 15, kIpcDefaultMaxDatagram));
-  EXPECT_FALSE(IpcPayloadFits(0xFFFFFFFFu, kIpcDefaultMaxDatagram));
+  EXPECT_TRUE(IpcPayloadFits(kUdpDefaultMaxDatagram - 16, kUdpDefaultMaxDatagram));
+  EXPECT_FALSE(IpcPayloadFits(kUdpDefaultMaxDatagram - 15, kUdpDefaultMaxDatagram));
+  EXPECT_FALSE(IpcPayloadFits(0xFFFFFFFFu, kUdpDefaultMaxDatagram));
   EXPECT_FALSE(IpcPayloadFits(0xFFFFFFF0u, 0xFFFFFFFFu - 1));
   EXPECT_FALSE(IpcPayloadFits(0, 15));
 }

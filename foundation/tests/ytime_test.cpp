@@ -8,13 +8,19 @@
 namespace {
 
 // Every case runs in one zone with daylight saving (UTC+1, summer UTC+2), whatever the machine's.
+// Pinned before main, since the Win32 runtime takes its daylight-saving rules from the system zone
+// for good once any time call ran without TZ (other tests in this program call time()).
+bool PinTimeZone() {
+  static char tz[] = "TZ=CET-1CEST,M3.5.0,M10.5.0/3";
+  putenv(tz);
+  tzset();
+  return true;
+}
+const bool g_zonePinned = PinTimeZone();
+
 class YTime : public testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    static char tz[] = "TZ=CET-1CEST,M3.5.0,M10.5.0/3";
-    putenv(tz);
-    tzset();
-  }
+  void SetUp() override { ASSERT_TRUE(g_zonePinned); }
 };
 
 TEST_F(YTime, ComposeFormatAndParseAreInverseInBothSeasons) {

@@ -7,14 +7,18 @@
 WINENV_XVFB_PID=""
 WINENV_STARTED_SERVER=""
 
+# Capture goes through a copy plugin: read directly, the file plugin fails every read larger than
+# its buffer (the null slave answers any size) and wave-in records silence; through mmap it reads
+# the infile in buffer-sized pieces.
 winenv_write_alsa() {
   local dir=$1
   mkdir -p "$dir"
   : > "$dir/played.raw"
   [ -f "$dir/capture.raw" ] || : > "$dir/capture.raw"
   cat > "$dir/.asoundrc" <<ALSA
-pcm.!default { type asym; playback.pcm "playfile"; capture.pcm "recfile" }
+pcm.!default { type asym; playback.pcm "playfile"; capture.pcm "reccopy" }
 pcm.playfile { type file; slave.pcm "null"; file "$dir/played.raw"; format "raw" }
+pcm.reccopy { type copy; slave.pcm "recfile" }
 pcm.recfile { type file; slave.pcm "null"; file "/dev/null"; infile "$dir/capture.raw"; format "raw" }
 ALSA
 }

@@ -1,0 +1,142 @@
+// SGP_Player: the playback engine (Win32 only). It plays the loaded film on a thread of its own:
+// one frame per tick of a one-shot timer, rectangles converted into a scratch bitmap and handed to
+// the movie window, the recorded cursor moved, sound blocks passed to the sound output. The window
+// thread drives it by commands in a queue and a few direct calls; the engine answers only with
+// SGPM_* messages, and none once the closing flag is set.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "film_source.h"
+#include "player_logic.h"
+#include "player_messages.h"
+#include "sound_out.h"
+#include "win32_handles.h"
+#include "yqueue.h"
+#include "ystring.h"
+#include "ysync.h"
+#include "ythread.h"
+#include "ytimer.h"
+#include "ywaitset.h"
+
+struct SGP_CommandRecord {
+  int32_t command;
+  int32_t argument;
+};
+
+class SGP_CommandQueue : public YQueueC<SGP_CommandRecord> {
+public:
+  explicit SGP_CommandQueue(int id) : YQueueC<SGP_CommandRecord>(id) {}
+};
+
+class SGP_Player : public YThreadClass, public YEventC {
+public:
+  // How long a message to a window may take before the engine goes on without its answer.
+  static constexpr unsigned kSendTimeoutMs = 10000;
+
+  // Reads through the movie library's reader. The thread starts at once.
+  SGP_Player();
+  // Reads through the given source (owned); the tests script their films this way.
+  explicit SGP_Player(SGP_FilmSource* source);
+  // Stops and joins the thread; while it waits it serves messages sent to this thread, so an
+  // engine caught in a message to the caller's windows can finish.
+  ~SGP_Player() override;
+
+  void Action() override;
+  // Posts the stop event; 1.
+  int Stop() override;
+
+  // UI thread.
+  void SetWindows(HWND notify, HWND view);
+  void SetClosing();
+  bool CmdOpen(int mode);
+  bool CmdStepTo(int frame);
+  bool CmdStepBackTo(int frame);
+  bool CmdSeek(int frame);
+  bool CmdPause();
+  bool CmdResume();
+  bool CmdStop();
+  // Reads the film's header on the caller's thread; only while the engine is stopped or paused.
+  void LoadFile(const char* path);
+  bool IsFilmOpen();
+  int FrameCount() const { return m_time.frameCount; }
+  bool SetSpeed(int index);
+  bool SetVolume(int volume);
+
+  // Snapshots for the window side and tests.
+  int State() const { return m_state; }
+  int Status() const { return m_status; }
+  int FrameInterval() const { return m_frameInterval; }
+  int Volume() const { return m_volume; }
+  bool HasSound() const { return m_sound != nullptr; }
+  // No sound output, or one that has played everything it was given and waits paused.
+  bool SoundIdle();
+
+private:
+  bool Push(int command, int argument);
+
+  void OnCommand();
+  bool OpenFilm();
+  bool ReadFilmInfo();
+  bool CheckHeader(const FilmHeaderRecord& header);
+  bool MakeFrameBitmap(const FilmHeaderRecord& header);
+  void FreeFrameBitmap();
+  void CloseFilm();
+
+  void EnableSound();
+  void DisableSound();
+  bool StartSound();
+  void StopSound();
+
+  void UpdateInterval();
+  void OnFrameTimer();
+  bool ReadFrame(int* endFlag, int* frame);
+  bool DrawRectangle(const FilmFrameRecord& rect);
+  void OnCursorBlock(const FilmCursorRecord& cursor);
+  void QueueSound(const uint8_t* data, uint32_t length);
+  void OnSoundNotify();
+
+  void SeekFrame(int frame, int step);
+  bool DecodeUntil(int frame);
+  void GoToFrame(int frame);
+  void StartPlaying();
+  void PausePlaying();
+  void ResumePlaying();
+  void StopPlaying();
+  void OnEndOfFilm();
+  void ReportError();
+
+  // A message to a window of the window side: nothing once closing, nothing to a window that is
+  // gone, and never a wait without end.
+  LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  bool Closing() const { return m_closing.load() != 0; }
+
+  std::atomic<HWND> m_notify{nullptr};
+  std::atomic<HWND> m_view{nullptr};
+  int m_frameRate = 1;
+  std::atomic<int> m_frameInterval{1000};
+  std::atomic<int> m_speed{SGP_SPEED_NORMAL};
+  std::atomic<int> m_volume{128};
+  std::unique_ptr<brivo::ScopedMemDC> m_frameDC;
+  brivo::ScopedBitmap m_frameBitmap;
+  HGDIOBJ m_oldBitmap = nullptr;
+  SGP_Rect m_picture = {0, 0, 0, 0};
+  std::atomic<int> m_state{SGP_STATE_STOPPED};
+  SGP_CommandQueue* m_commands = nullptr;
+  SGP_SoundOut* m_sound = nullptr;
+  YWaitSetC m_waitSet;
+  YEventC* m_stop = nullptr;
+  YTimerEventC* m_timer = nullptr;
+  YStringC m_fileName;
+  std::unique_ptr<SGP_FilmSource> m_film;
+  // Set only by a successful OpenFilm and cleared when the film closes: a seek needs it.
+  bool m_filmReady = false;
+  SGP_TimeInfo m_time;
+  std::atomic<int> m_status{SGP_OK};
+  std::atomic<int> m_closing{0};
+};
