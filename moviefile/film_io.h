@@ -1,28 +1,40 @@
-// FilmIO: the block-level reader and writer of movie files over the container VELDFilmC. Writing,
-// it turns frame, cursor and sound records into blocks, keeps the chain of previous-block offsets,
-// cuts payloads into pieces of at most 32,768 bytes and compresses them with zlib. Reading, it
-// verifies the header block, hands out one logical item per call (payloads reassembled and
-// uncompressed) and positions itself at frame markers and key frames by walking that chain.
-//
-// The reader's input is any file a stranger sends: every length, count and offset read from it is
-// bounded before it is used to allocate, copy, seek or loop.
-//
-// No lock: callers keep calls from different threads apart. The container has its own.
+// FilmIO: the block-level movie reader and writer over the container VELDFilmC. Writing, it turns
+// header, frame, cursor and sound records into blocks, keeps the previous-block chain and cuts
+// payloads into pieces of at most 32,768 bytes, compressed with zlib when a record asks. Reading,
+// it verifies the header block, hands out one logical item per call with its payload reassembled,
+// and positions itself at frame markers and key frames. Films come from strangers: every length,
+// count and offset read from one is checked before it is used.
 #pragma once
 
 #include "film_blocks.h"
 #include "film_records.h"
-#include "film_status.h"
+#include "veld_film.h"
+
+#include "ybuffer.h"
 
 #include <cstdint>
 
-class VELDFilmC;
-class YBufferC;
+enum FilmStatus {
+  kFilmOk = 0,
+  kFilmOpenError = 1,
+  kFilmCreateError = 2,
+  kFilmNotOpened = 3,
+  kFilmWriteError = 4,
+  kFilmReadError = 5,
+  kFilmCorrupted = 6,
+  kFilmInvalidFormat = 7,
+  kFilmInvalidStreamKey = 8,
+  kFilmCompressError = 9,
+  kFilmInvalidFrame = 10,
+};
+
+// Texts of codes 0..10; any other code gives the text answered last ("unknown" at first).
+const char* FilmStatusText(int code);
 
 class FilmIO {
 public:
   FilmIO();
-  virtual ~FilmIO();
+  ~FilmIO();
   FilmIO(const FilmIO&) = delete;
   FilmIO& operator=(const FilmIO&) = delete;
 
@@ -34,6 +46,8 @@ public:
   bool WriteSound(FilmSoundRecord& record);
   bool WriteEnd();
   bool FinishHeader(int lastFrame, int endTime);
+  bool Close();
+  bool IsOpen() const { return open != 0; }
 
   // Reading.
   bool Open(const char* path);
@@ -41,77 +55,62 @@ public:
   bool ReadBlock(FilmReadItem* item);
   bool GoToFrame(unsigned frame);
   bool SeekKeyFrame(int frame);
-  bool SeekBlock(int offset);
+  bool SeekBlock(int64_t offset);
   void CancelScan() { cancel = 1; }
 
-  bool Close();
-  int IsOpen() const { return open; }
-
   FilmStatus Status() const { return status; }
-  const FilmHeaderRecord& Header() const { return header; }
   int CurrentFrame() const { return int(currentFrame); }
-  int LastKeyFrame() const { return lastKeyFrame; }
-
-  // Largest raw sound packet the reader takes: the recorder's are 200 ms, at most 35,280 bytes.
-  enum : uint32_t { kMaxSoundBytes = 1u << 20 };
-  // Largest raw frame payload the reader takes, whatever the header's picture says.
-  enum : uint32_t { kMaxPictureBytes = 256u << 20 };
+  const FilmHeaderRecord& Header() const { return header; }
 
 private:
-  // One ReadBlock call's pending payload.
-  struct ReadState;
-  enum HandlerResult { kHandled, kNeedMore, kFailed };
-
-  bool BeginWrite();
-  bool WriteBlock(FilmBlock& block);
-  bool WritePieces(uint8_t pieceType, const uint8_t* bytes, uint32_t length);
-  bool StoredPayload(uint32_t& compression, uint8_t*& compressedData, uint32_t& compressedLength,
-                     const uint8_t* data, uint32_t length, const uint8_t*& stored,
-                     uint32_t& storedLength);
-  bool WriteFrameData(FilmFrameRecord& record);
-  bool WriteSoundData(FilmSoundRecord& record);
+  // Writing.
+  bool EnterWrite();
+  bool WriteBlockStep(FilmBlock& block, bool chainsStream);
+  bool WritePieces(const uint8_t* bytes, uint32_t length, bool sound);
   bool CompressPayload(int method, const uint8_t* bytes, uint32_t length, uint8_t** out,
                        uint32_t* outLength);
-  bool UncompressPayload(int method, const uint8_t* bytes, uint32_t length, uint8_t** out,
-                         uint32_t* inOutLength);
 
+  // Reading.
+  struct Pending;
+  struct Blocks;
   bool DecodeHeader1(const uint8_t* slot, int slotLength, FilmHeaderRecord* record);
   bool DecodeHeader2(const uint8_t* slot, int slotLength, FilmHeaderRecord* record);
   bool DecodeHeader(FilmHeaderBlock& block, const uint8_t* slot, int slotLength,
                     FilmHeaderRecord* record);
-  uint64_t PictureLimit() const;
-
-  HandlerResult ReadFrameBlock(ReadState& st, FilmReadItem* item, int& missing);
-  HandlerResult ReadDataBlock(ReadState& st, FilmReadItem* item, uint8_t type, int& missing);
-  HandlerResult ReadCursorBlock(ReadState& st, FilmReadItem* item, uint8_t type, int& missing);
-  HandlerResult ReadEndBlock(ReadState& st, FilmReadItem* item, int& missing);
-  HandlerResult ReadSoundBlock(ReadState& st, FilmReadItem* item, int& missing);
-  HandlerResult DecodeFront(YMsgStructClass& block, int& missing);
-  bool SetUpPayload(ReadState& st, uint32_t compression, uint32_t rawLength,
-                    uint32_t storedLength, uint32_t pieceCount, uint64_t rawLimit,
-                    uint8_t** data, uint32_t* length, uint8_t** compressedData,
-                    uint32_t* compressedLength);
-  void DropPending(ReadState& st, FilmReadItem* item);
-  int ReadMore(int ask);
-  void ConsumeFront(unsigned length);
-
-  bool ScanToFrame(unsigned frame, bool forward);
-  bool StepFrameMarker(unsigned* frameOut, int* keyFrameSeen, bool forward);
+  bool FillReadBuffer(int readSize);
+  int DecodeFront(YMsgStructClass& block);
+  void ConsumeFront(int length);
+  bool ReadFrameBlock(FilmFrameBlock& block, FilmReadItem* item, Pending& pending);
+  bool SetUpPayload(uint32_t compression, uint32_t rawLength, uint32_t storedLength,
+                    uint32_t pieceCount, uint32_t rawLimit, uint8_t** data, uint32_t* length,
+                    uint8_t** compressedData, uint32_t* compressedLength, Pending& pending);
+  bool AppendPiece(FilmDataBlock& block, FilmReadItem* item, Pending& pending);
+  void DropPending(FilmReadItem* item, Pending& pending);
+  bool UncompressPayload(int method, const uint8_t* bytes, uint32_t length, uint8_t** out,
+                         uint32_t* inOutLength);
+  bool ScanToFrame(uint32_t frame, bool forward);
+  bool StepFrameMarker(uint32_t* frameOut, bool* keyFrameSeen, bool forward);
   bool SeekReadPosition();
+  void ClearReadBuffer();
+  uint32_t FrameRawLimit() const;
+  void DropContainer();
+  void DeleteBlocks();
 
-  int formatVersion;
+  uint32_t formatVersion = 0;
   FilmHeaderRecord header;
-  uint32_t lastBlockOffset;
-  int firstBlock;
-  int cancel;
-  int lastKeyFrame;
-  uint32_t lastKeyFrameOffset;
-  uint32_t currentFrame;
-  uint32_t nextBlockOffset;
-  int scannedBackward;
-  VELDFilmC* container;
-  FilmStatus status;
-  int open;
-  int endOfData;
-  YBufferC* readBuffer;
+  uint32_t lastBlockOffset = 0;
+  uint32_t firstBlock = 0;
+  uint32_t cancel = 0;
+  int32_t lastKeyFrame = 0;
+  uint32_t lastKeyFrameOffset = 0;
+  uint32_t currentFrame = 0;
+  uint32_t nextBlockOffset = 0;
+  uint32_t scannedBackward = 0;
+  VELDFilmC* container = nullptr;
+  FilmStatus status = kFilmNotOpened;
+  uint32_t open = 0;
+  uint32_t endOfData = 0;
+  YBufferC* readBuffer = nullptr;
+  // Block objects the reader decodes into, made once: building one costs more than decoding it.
+  Blocks* blocks = nullptr;
 };

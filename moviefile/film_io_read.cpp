@@ -1,19 +1,12 @@
-// FilmIO's reading side: Open, the verified header, and ReadBlock, which hands out one logical
-// item per call: a frame event or sound packet with its payload reassembled from its pieces and
-// uncompressed, a cursor sample, or the end of the recording.
-//
-// The read buffer's first byte is always the first byte of the block at nextBlockOffset. The
-// container is asked for more only while that block is incomplete, so the buffer never holds
-// more than one block and one read-ahead.
+// FilmIO: the reading side. Blocks are decoded in place from the front of the read buffer, whose
+// first byte is always the first byte of a block, and consumed once complete.
 #include "film_io.h"
 
-#include "veld_film.h"
-#include "ybuffer.h"
-#include "ydata.h"
 #include "ylog.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -21,52 +14,44 @@ namespace {
 
 const unsigned kReadBufferSize = 32768;
 const unsigned kReadBufferGrowth = 8192;
-const unsigned kReadAhead = 2000;
-// deflate never packs more than about 1,032 bytes into one.
-const uint64_t kZlibMaxRatio = 1032;
-const unsigned kLogMask = 1;
-// No block reaches 65,536 bytes: its element lengths are 16 bits.
-const uint32_t kMaxBlockLength = 65535;
+const int kBlockReadAhead = 2000;
+const int kScanReadAhead = 100;
+// deflate never packs more than about 1032 bytes into one.
+const uint64_t kZlibMaxExpansion = 1032;
+// Far above the largest wave buffer the recorder writes (one second of 44.1 kHz 16-bit stereo).
+const uint32_t kMaxSoundPayload = 1u << 20;
 
-uint32_t PieceCount(uint32_t storedLength) {
-  return uint32_t((uint64_t(storedLength) + kFilmPieceSize - 1) / kFilmPieceSize);
-}
-
-void LogBlock(uint32_t offset, uint32_t frame, uint32_t length, uint32_t prev, const char* tail,
-              int kind = -1) {
-  YLogLineC line(0, kLogMask);
-  if (!line.IsEnabled()) return;
-  line.Append("CurBlock: ");
-  line.AppendUInt(offset);
-  line.Append(" FrameNr: ");
-  line.AppendUInt(frame);
-  line.Append(" Blocklen: ");
-  line.AppendUInt(length);
-  line.Append(" PrevBlock: ");
-  line.AppendUInt(prev);
-  line.Append(tail);
-  if (kind >= 0) {
-    line.AppendInt(kind);
-    line.Append("\n");
-  }
-  line.Output();
+uint32_t PieceCountFor(uint32_t storedBytes) {
+  return uint32_t((uint64_t(storedBytes) + kFilmPieceSize - 1) / kFilmPieceSize);
 }
 
 }  // namespace
 
-struct FilmIO::ReadState {
-  int done = 0;
-  int expecting = 0;
+// The payload being reassembled by one ReadBlock call.
+struct FilmIO::Pending {
+  bool expecting = false;
+  bool sound = false;
   uint32_t piecesExpected = 0;
   uint32_t piecesReceived = 0;
   uint32_t writeOffset = 0;
-  bool result = false;
-  // The record this call allocated and is filling, and the buffer its pieces go into.
-  FilmFrameRecord* frame = nullptr;
-  FilmSoundRecord* sound = nullptr;
-  uint8_t* target = nullptr;
-  uint32_t targetLength = 0;
+  uint8_t* buffer = nullptr;  // owned by the record
+  uint32_t bufferSize = 0;
 };
+
+struct FilmIO::Blocks {
+  FilmBlock base;
+  FilmFrameBlock frame;
+  FilmDataBlock data{kFilmDataBlock};
+  FilmDataBlock soundData{kFilmSoundDataBlock};
+  FilmCursorBlock cursor1;
+  FilmCursorBlock2 cursor2;
+  FilmSoundBlock sound;
+};
+
+void FilmIO::DeleteBlocks() {
+  delete blocks;
+  blocks = nullptr;
+}
 
 bool FilmIO::Open(const char* path) {
   endOfData = 0;
@@ -80,12 +65,8 @@ bool FilmIO::Open(const char* path) {
   delete readBuffer;
   readBuffer = nullptr;
   if (!path) return false;
-  if (container) {
-    container->Close();
-    delete container;
-    container = nullptr;
-    open = 0;
-  }
+  DropContainer();
+
   container = new (std::nothrow)
       VELDFilmC(path, VELDFilmC::kModeOpen, nullptr, 0, 3, nullptr, 0, nullptr);
   if (!container) {
@@ -93,11 +74,10 @@ bool FilmIO::Open(const char* path) {
     return false;
   }
   status = kFilmOpenError;
-  if (container->LastError() != VELDFilmC::kOk || container->CheckHeader() != VELDFilmC::kOk) {
-    return false;
-  }
+  if (container->LastError() != VELDFilmC::kOk) return false;
   readBuffer = new (std::nothrow) YBufferC(kReadBufferSize, 1, kReadBufferGrowth);
-  if (!readBuffer) return false;
+  if (!blocks) blocks = new (std::nothrow) Blocks;
+  if (!readBuffer || !blocks) return false;
   open = 1;
   status = kFilmOk;
   return true;
@@ -105,22 +85,24 @@ bool FilmIO::Open(const char* path) {
 
 bool FilmIO::ReadHeader(FilmHeaderRecord* record) {
   status = kFilmNotOpened;
-  if (!open || !container) return false;
+  if (!container) return false;
   status = kFilmInvalidFormat;
   if (!record) return false;
   const YDataC slot = container->GetUserHeader();
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(slot.Data());
   const int length = slot.Size();
   FilmBlock base;
-  if (!bytes || length < kFilmBaseLength || !base.Decode(bytes, kFilmBaseLength)) return false;
-  bool decoded = false;
+  if (!bytes || base.Decode(bytes, length) != 1) return false;
+  bool ok = false;
   if (base.type.value == kFilmHeaderBlock) {
-    decoded = DecodeHeader1(bytes, length, record);
+    ok = DecodeHeader1(bytes, length, record);
   } else if (base.type.value == kFilmHeaderBlock2) {
-    decoded = DecodeHeader2(bytes, length, record);
+    ok = DecodeHeader2(bytes, length, record);
+  } else {
+    return false;
   }
   header = *record;
-  return decoded;
+  return ok;
 }
 
 bool FilmIO::DecodeHeader1(const uint8_t* slot, int slotLength, FilmHeaderRecord* record) {
@@ -133,21 +115,13 @@ bool FilmIO::DecodeHeader2(const uint8_t* slot, int slotLength, FilmHeaderRecord
   return DecodeHeader(block, slot, slotLength, record);
 }
 
-// Decodes within the slot's own length: the text lengths come from the file.
 bool FilmIO::DecodeHeader(FilmHeaderBlock& block, const uint8_t* slot, int slotLength,
                           FilmHeaderRecord* record) {
   status = kFilmCorrupted;
-  if (block.Decode(slot, slotLength) != 1) return false;
-  const int creatorSize = block.creator.DataSize();
-  const int auxSize = block.auxText.DataSize();
-  uint8_t creator[sizeof record->creator] = {};
-  uint8_t aux[sizeof record->auxText] = {};
-  if (creatorSize > 0) {
-    memcpy(creator, block.creator.Data(), creatorSize < 64 ? size_t(creatorSize) : 64);
-  }
-  if (auxSize > 0) memcpy(aux, block.auxText.Data(), auxSize < 128 ? size_t(auxSize) : 128);
-  if (!block.CheckDigest() || block.magic.value != kFilmMagic) return false;
-
+  // The slot's own length bounds the decode: length prefixes come from the file.
+  if (block.Decode(slot, slotLength) != 1 || !block.CheckDigest() ||
+      block.magic.value != kFilmMagic)
+    return false;
   record->version = block.version.value;
   record->magic = block.magic.value;
   record->left = int32_t(block.rect.left.value);
@@ -170,119 +144,92 @@ bool FilmIO::DecodeHeader(FilmHeaderBlock& block, const uint8_t* slot, int slotL
   } else {
     record->soundKind = 0;
   }
-  memcpy(record->creator, creator, sizeof record->creator);
-  memcpy(record->auxText, aux, sizeof record->auxText);
+  memset(record->creator, 0, sizeof record->creator);
+  memcpy(record->creator, block.creator.Data(),
+         std::min<size_t>(size_t(block.creator.DataSize()), sizeof record->creator));
+  memset(record->auxText, 0, sizeof record->auxText);
+  memcpy(record->auxText, block.auxText.Data(),
+         std::min<size_t>(size_t(block.auxText.DataSize()), sizeof record->auxText));
   status = kFilmOk;
   return true;
 }
 
-// What the header's picture can hold at four bytes a pixel, with room for a palette.
-uint64_t FilmIO::PictureLimit() const {
+void FilmIO::ClearReadBuffer() {
+  if (readBuffer) readBuffer->Reset();
+}
+
+// Asks the container for up to n more bytes; false at the end of the data.
+bool FilmIO::FillReadBuffer(int n) {
+  if (endOfData) return false;
+  if (container->ReadInto(*readBuffer, n, false) > 0) return true;
+  endOfData = 1;
+  LogPrintf(0, "------- !! LAST BLOCK = TRUE !! %d\n", container->Tell());
+  return false;
+}
+
+// Decodes a block from the front of the read buffer: 0 complete, > 0 bytes missing, < 0 bad.
+int FilmIO::DecodeFront(YMsgStructClass& block) {
+  const unsigned used = readBuffer->Used();
+  if (used == 0) return kFilmBaseLength;
+  block.ResetDecode();
+  return block.DecodeFromBytes(readBuffer->Data(), int(std::min<unsigned>(used, 0x7FFFFFFF)));
+}
+
+void FilmIO::ConsumeFront(int length) {
+  readBuffer->Consume(unsigned(length));
+  nextBlockOffset += uint32_t(length);
+}
+
+uint32_t FilmIO::FrameRawLimit() const {
   const int64_t width = int64_t(header.right) - header.left;
   const int64_t height = int64_t(header.bottom) - header.top;
   if (width <= 0 || height <= 0) return 0;
-  const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4 + 4096;
-  return bytes < uint64_t(kMaxPictureBytes) ? bytes : uint64_t(kMaxPictureBytes);
+  // 24-bit rows padded to four bytes never need more than four bytes a pixel.
+  const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+  return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(bytes);
 }
 
-// The container's Read, not ReadInto: the digest that ReadInto keeps is of no use to a reader
-// (the trailer is verified by a container of its own) and costs a tenth of the reading.
-int FilmIO::ReadMore(int ask) {
-  uint8_t chunk[4096];
-  const int n = ask < int(sizeof chunk) ? ask : int(sizeof chunk);
-  const int got = container->Read(chunk, n);
-  if (got <= 0) return 0;
-  // A buffer that cannot grow ends the data: the block in front stays incomplete.
-  return readBuffer->Write(chunk, unsigned(got), 0) == unsigned(got) ? got : 0;
-}
-
-void FilmIO::ConsumeFront(unsigned length) {
-  readBuffer->Consume(length);
-  nextBlockOffset += length;
-}
-
-FilmIO::HandlerResult FilmIO::DecodeFront(YMsgStructClass& block, int& missing) {
-  const int r = block.DecodeFromBytes(readBuffer->Data(), int(readBuffer->Used()));
-  if (r == 0) return kHandled;
-  if (r > 0) {
-    missing = r;
-    return kNeedMore;
-  }
-  status = kFilmCorrupted;
-  return kFailed;
-}
-
-// Checks a payload's lengths against each other and against what a picture or a sound packet can
-// hold, then allocates the buffer its pieces go into.
-bool FilmIO::SetUpPayload(ReadState& st, uint32_t compression, uint32_t rawLength,
-                          uint32_t storedLength, uint32_t pieceCount, uint64_t rawLimit,
-                          uint8_t** data, uint32_t* length, uint8_t** compressedData,
-                          uint32_t* compressedLength) {
-  if (rawLength == 0 || rawLength > rawLimit) return false;
+bool FilmIO::SetUpPayload(uint32_t compression, uint32_t rawLength, uint32_t storedLength,
+                          uint32_t pieceCount, uint32_t rawLimit, uint8_t** data,
+                          uint32_t* length, uint8_t** compressedData,
+                          uint32_t* compressedLength, Pending& pending) {
+  uint32_t storedBytes = 0;
   if (compression == 0 || compression == 2) {
-    if (pieceCount != PieceCount(rawLength)) return false;
-    uint8_t* buffer = new (std::nothrow) uint8_t[rawLength];
-    if (!buffer) return false;
-    *data = buffer;
-    *length = rawLength;
-    st.target = buffer;
-    st.targetLength = rawLength;
+    if (rawLength == 0) return false;
+    storedBytes = rawLength;
   } else if (compression == 1) {
-    if (storedLength == 0 || storedLength > compressBound(uLong(rawLength)) ||
-        uint64_t(rawLength) > uint64_t(storedLength) * kZlibMaxRatio + 1024 ||
-        pieceCount != PieceCount(storedLength)) {
-      return false;
-    }
-    uint8_t* buffer = new (std::nothrow) uint8_t[storedLength];
-    if (!buffer) return false;
-    *compressedData = buffer;
-    *compressedLength = storedLength;
-    *length = rawLength;
-    st.target = buffer;
-    st.targetLength = storedLength;
+    if (rawLength == 0 || storedLength == 0) return false;
+    if (rawLength > uint64_t(storedLength) * kZlibMaxExpansion + 64) return false;
+    storedBytes = storedLength;
   } else {
     return false;
   }
-  st.expecting = 1;
-  st.done = 0;
-  st.piecesExpected = pieceCount;
-  st.piecesReceived = 0;
-  st.writeOffset = 0;
+  // Sizes are checked before anything is allocated from them.
+  if (rawLength > rawLimit || pieceCount != PieceCountFor(storedBytes)) return false;
+
+  uint8_t* buffer = new (std::nothrow) uint8_t[storedBytes];
+  if (!buffer) return false;
+  *length = rawLength;
+  if (compression == 1) {
+    *compressedData = buffer;
+    *compressedLength = storedLength;
+  } else {
+    *data = buffer;
+  }
+  pending.expecting = true;
+  pending.piecesExpected = pieceCount;
+  pending.piecesReceived = 0;
+  pending.writeOffset = 0;
+  pending.buffer = buffer;
+  pending.bufferSize = storedBytes;
   return true;
 }
 
-// A failed call frees what it allocated, so a damaged film leaks nothing and the item never
-// points at a half-filled record.
-void FilmIO::DropPending(ReadState& st, FilmReadItem* item) {
-  if (st.frame) {
-    if (item->record == st.frame) item->record = nullptr;
-    st.frame->ReleaseData();
-    delete[] st.frame->compressedData;
-    delete st.frame;
-    st.frame = nullptr;
-  }
-  if (st.sound) {
-    if (item->record == st.sound) item->record = nullptr;
-    st.sound->ReleaseData();
-    delete[] st.sound->compressedData;
-    delete st.sound;
-    st.sound = nullptr;
-  }
-  st.expecting = 0;
-  st.target = nullptr;
-}
-
-FilmIO::HandlerResult FilmIO::ReadFrameBlock(ReadState& st, FilmReadItem* item, int& missing) {
-  FilmFrameBlock block;
-  const HandlerResult decoded = DecodeFront(block, missing);
-  if (decoded != kHandled) return decoded;
-  const uint32_t offset = nextBlockOffset;
-  const unsigned length = block.GetLength();
-
+bool FilmIO::ReadFrameBlock(FilmFrameBlock& block, FilmReadItem* item, Pending& pending) {
   FilmFrameRecord* record = new (std::nothrow) FilmFrameRecord;
   if (!record) {
     status = kFilmCorrupted;
-    return kFailed;
+    return false;
   }
   record->kind = block.kind.value;
   record->left = int32_t(block.rect.left.value);
@@ -293,265 +240,463 @@ FilmIO::HandlerResult FilmIO::ReadFrameBlock(ReadState& st, FilmReadItem* item, 
   record->compression = block.compression.value;
   item->type = kFilmFrameBlock;
   item->record = record;
-  st.frame = record;
+
   if (record->frameNumber != currentFrame) {
-    LogPrintf(0, kLogMask, "CHANGE FRAME NR !\n");
+    LogPrintf(0, "CHANGE FRAME NR !\n");
     currentFrame = record->frameNumber;
   }
   status = kFilmOk;
-  st.result = true;
-  st.done = 1;
-  ConsumeFront(length);
-  LogBlock(offset, currentFrame, length, block.prevBlock.value, " EVENT :", record->kind);
-
   if (record->kind == kFilmKeyFrame) {
-    lastKeyFrame = int(currentFrame);
-    lastKeyFrameOffset = offset;
+    lastKeyFrame = int32_t(currentFrame);
+    lastKeyFrameOffset = nextBlockOffset;
   }
   if (record->kind == kFilmKeyFrame || record->kind == kFilmChangedRect) {
-    if (!SetUpPayload(st, block.compression.value, block.rawLength.value,
-                      block.storedLength.value, block.pieceCount.value, PictureLimit(),
-                      &record->data, &record->length, &record->compressedData,
-                      &record->compressedLength)) {
+    pending.sound = false;
+    if (!SetUpPayload(record->compression, block.rawLength.value, block.storedLength.value,
+                      block.pieceCount.value, FrameRawLimit(), &record->data, &record->length,
+                      &record->compressedData, &record->compressedLength, pending)) {
       status = kFilmCorrupted;
-      return kFailed;
+      return false;
     }
+  }
+  return true;
+}
+
+bool FilmIO::UncompressPayload(int method, const uint8_t* bytes, uint32_t length, uint8_t** out,
+                               uint32_t* inOutLength) {
+  status = kFilmCompressError;
+  if (method != 1 || !bytes || length == 0 || !out || !inOutLength || *inOutLength == 0)
+    return false;
+  uint8_t* buffer = new (std::nothrow) uint8_t[*inOutLength];
+  if (!buffer) return false;
+  uLongf produced = *inOutLength;
+  if (uncompress(buffer, &produced, bytes, length) != Z_OK) {
+    delete[] buffer;
+    return false;
+  }
+  *out = buffer;
+  *inOutLength = uint32_t(produced);
+  status = kFilmOk;
+  return true;
+}
+
+// Frees the record whose payload was being reassembled; the stream cannot go on with it.
+void FilmIO::DropPending(FilmReadItem* item, Pending& pending) {
+  if (!pending.expecting || !item->record) return;
+  if (pending.sound) {
+    FilmSoundRecord* record = static_cast<FilmSoundRecord*>(item->record);
+    record->ReleaseData();
+    record->ReleaseCompressed();
+    delete record;
   } else {
-    st.frame = nullptr;  // complete: the caller's
+    FilmFrameRecord* record = static_cast<FilmFrameRecord*>(item->record);
+    record->ReleaseData();
+    record->ReleaseCompressed();
+    delete record;
   }
-  return kHandled;
+  item->record = nullptr;
+  pending = Pending();
 }
 
-FilmIO::HandlerResult FilmIO::ReadSoundBlock(ReadState& st, FilmReadItem* item, int& missing) {
-  FilmSoundBlock block;
-  const HandlerResult decoded = DecodeFront(block, missing);
-  if (decoded != kHandled) return decoded;
-  const uint32_t offset = nextBlockOffset;
-  const unsigned length = block.GetLength();
-  FilmSoundRecord* record = new (std::nothrow) FilmSoundRecord;
-  if (!record) {
-    status = kFilmCorrupted;
-    return kFailed;
-  }
-  record->sequence = block.sequence.value;
-  record->compression = block.compression.value;
-  item->type = kFilmSoundBlock;
-  item->record = record;
-  st.sound = record;
-  ConsumeFront(length);
-  LogBlock(offset, currentFrame, length, block.prevBlock.value, " SOUND\n");
-  if (!SetUpPayload(st, block.compression.value, block.rawLength.value, block.storedLength.value,
-                    block.pieceCount.value, kMaxSoundBytes, &record->data, &record->length,
-                    &record->compressedData, &record->compressedLength)) {
-    status = kFilmCorrupted;
-    return kFailed;
-  }
-  status = kFilmOk;
-  return kHandled;
-}
-
-FilmIO::HandlerResult FilmIO::ReadDataBlock(ReadState& st, FilmReadItem* item, uint8_t type,
-                                            int& missing) {
-  const bool forFrame = type == kFilmDataBlock;
-  if (!st.expecting || (forFrame ? !st.frame : !st.sound)) {
-    status = kFilmCorrupted;
-    return kFailed;
-  }
-  FilmDataBlock block(type);
-  const HandlerResult decoded = DecodeFront(block, missing);
-  if (decoded != kHandled) return decoded;
-  const uint32_t offset = nextBlockOffset;
-  const unsigned length = block.GetLength();
+bool FilmIO::AppendPiece(FilmDataBlock& block, FilmReadItem* item, Pending& pending) {
   const uint32_t n = uint32_t(block.piece.DataSize());
-  st.piecesReceived += 1;
-  if (n > st.targetLength - st.writeOffset) {
+  if (uint64_t(pending.writeOffset) + n > pending.bufferSize) {
     status = kFilmCorrupted;
-    return kFailed;
+    return false;
   }
-  if (n > 0) memcpy(st.target + st.writeOffset, block.piece.Data(), n);
-  st.writeOffset += n;
-  ConsumeFront(length);
-  item->type = forFrame ? kFilmFrameBlock : kFilmSoundBlock;
-  if (st.piecesReceived < st.piecesExpected) return kHandled;
+  if (n > 0) memcpy(pending.buffer + pending.writeOffset, block.piece.Data(), n);
+  pending.writeOffset += n;
+  pending.piecesReceived += 1;
+  if (pending.piecesReceived < pending.piecesExpected) return true;
 
-  // Complete: every byte of the buffer must have come from the file.
-  st.done = 1;
-  st.expecting = 0;
-  if (st.writeOffset != st.targetLength) {
+  // Every byte of the payload must have arrived: nothing uninitialised goes out as pixels. On
+  // failure the payload stays pending, so the record is freed rather than handed out.
+  if (pending.writeOffset != pending.bufferSize) {
     status = kFilmCorrupted;
-    return kFailed;
+    return false;
   }
-  status = kFilmOk;
-  st.result = true;
-  LogBlock(offset, currentFrame, length, block.prevBlock.value,
-           forFrame ? " DATA\n" : " SOUND DATA\n");
-  uint32_t* compression = forFrame ? &st.frame->compression : &st.sound->compression;
-  uint8_t** data = forFrame ? &st.frame->data : &st.sound->data;
-  uint32_t* rawLength = forFrame ? &st.frame->length : &st.sound->length;
-  uint8_t** compressedData = forFrame ? &st.frame->compressedData : &st.sound->compressedData;
-  uint32_t* compressedLength =
-      forFrame ? &st.frame->compressedLength : &st.sound->compressedLength;
-  if (*compression == 1) {
-    uint8_t* plain = nullptr;
-    uint32_t plainLength = *rawLength;
-    if (!UncompressPayload(1, *compressedData, *compressedLength, &plain, &plainLength) ||
-        plainLength != *rawLength) {
-      delete[] plain;
-      status = kFilmCorrupted;
-      st.result = false;
-      return kFailed;
-    }
-    delete[] *compressedData;
-    *compressedData = nullptr;
-    *compressedLength = 0;
-    *data = plain;
+  uint32_t* compression;
+  uint8_t** data;
+  uint32_t* length;
+  uint8_t** compressedData;
+  uint32_t* compressedLength;
+  if (pending.sound) {
+    FilmSoundRecord* record = static_cast<FilmSoundRecord*>(item->record);
+    compression = &record->compression;
+    data = &record->data;
+    length = &record->length;
+    compressedData = &record->compressedData;
+    compressedLength = &record->compressedLength;
+  } else {
+    FilmFrameRecord* record = static_cast<FilmFrameRecord*>(item->record);
+    compression = &record->compression;
+    data = &record->data;
+    length = &record->length;
+    compressedData = &record->compressedData;
+    compressedLength = &record->compressedLength;
   }
-  st.frame = nullptr;
-  st.sound = nullptr;
-  st.target = nullptr;
-  return kHandled;
-}
+  if (*compression != 1) {
+    pending.expecting = false;
+    status = kFilmOk;
+    return true;
+  }
 
-FilmIO::HandlerResult FilmIO::ReadCursorBlock(ReadState& st, FilmReadItem* item, uint8_t type,
-                                              int& missing) {
-  // The writer never puts a cursor between a payload's pieces.
-  if (st.expecting) {
+  uint8_t* plain = nullptr;
+  uint32_t plainLength = *length;
+  if (!UncompressPayload(1, *compressedData, *compressedLength, &plain, &plainLength) ||
+      plainLength != *length) {
+    delete[] plain;
     status = kFilmCorrupted;
-    return kFailed;
+    return false;
   }
-  FilmCursorBlock v1;
-  FilmCursorBlock2 v2;
-  FilmCursorBlock& block = type == kFilmCursorBlock ? static_cast<FilmCursorBlock&>(v1) : v2;
-  const HandlerResult decoded = DecodeFront(block, missing);
-  if (decoded != kHandled) return decoded;
-  const uint32_t offset = nextBlockOffset;
-  const unsigned length = block.GetLength();
-  FilmCursorRecord* record = new (std::nothrow) FilmCursorRecord;
-  if (!record) {
-    status = kFilmCorrupted;
-    return kFailed;
-  }
-  record->reserved = type == kFilmCursorBlock2 ? v2.reserved.value : 0;
-  record->x = block.x.value;
-  record->y = block.y.value;
-  record->visible = block.visible.value;
-  record->shapeChanged = block.shapeChanged.value;
-  const int shapeSize = block.shape.DataSize();
-  if (record->shapeChanged != 0 && shapeSize > 0) {
-    record->data = new (std::nothrow) uint8_t[size_t(shapeSize)];
-    if (!record->data) {
-      delete record;
-      status = kFilmCorrupted;
-      return kFailed;
-    }
-    memcpy(record->data, block.shape.Data(), size_t(shapeSize));
-    record->length = uint32_t(shapeSize);
-  }
-  item->type = type;
-  item->record = record;
-  ConsumeFront(length);
-  LogBlock(offset, currentFrame, length, block.prevBlock.value, " CURSOR\n");
+  delete[] *compressedData;
+  *compressedData = nullptr;
+  *compressedLength = 0;
+  *data = plain;
+  pending.expecting = false;
   status = kFilmOk;
-  st.done = 1;
-  st.result = true;
-  return kHandled;
-}
-
-FilmIO::HandlerResult FilmIO::ReadEndBlock(ReadState& st, FilmReadItem* item, int& missing) {
-  if (st.expecting) {
-    status = kFilmCorrupted;
-    return kFailed;
-  }
-  FilmEndBlock block;
-  const HandlerResult decoded = DecodeFront(block, missing);
-  if (decoded != kHandled) return decoded;
-  const uint32_t offset = nextBlockOffset;
-  ConsumeFront(block.GetLength());
-  LogPrintf(0, kLogMask, "CurBlock: %u FrameNr: %u PrevBlock: %u ENDFILE\n", unsigned(offset),
-            unsigned(currentFrame), unsigned(block.prevBlock.value));
-  item->type = kFilmEndBlock;
-  status = kFilmOk;
-  st.done = 1;
-  st.expecting = 0;
-  st.result = true;
-  return kHandled;
+  return true;
 }
 
 bool FilmIO::ReadBlock(FilmReadItem* item) {
   status = kFilmNotOpened;
-  if (!open || !container || !readBuffer || !item) return false;
+  if (!open || !container || !readBuffer || !blocks || !item) return false;
   status = kFilmReadError;
-  ReadState st;
-  while (!st.done && (!cancel || st.expecting)) {
-    HandlerResult outcome = kNeedMore;
-    int missing = 0;
-    if (readBuffer->Used() >= unsigned(kFilmBaseLength)) {
-      FilmBlock base;
-      base.Decode(readBuffer->Data(), kFilmBaseLength);
-      const uint8_t type = base.type.value;
-      switch (type) {
-        case kFilmFrameBlock:
-        case kFilmSoundBlock:
-          if (st.expecting) {
-            status = kFilmCorrupted;
-            outcome = kFailed;
-          } else {
-            outcome = type == kFilmFrameBlock ? ReadFrameBlock(st, item, missing)
-                                              : ReadSoundBlock(st, item, missing);
-          }
-          break;
-        case kFilmDataBlock:
-        case kFilmSoundDataBlock:
-          outcome = ReadDataBlock(st, item, type, missing);
-          break;
-        case kFilmCursorBlock:
-        case kFilmCursorBlock2:
-          outcome = ReadCursorBlock(st, item, type, missing);
-          break;
-        case kFilmEndBlock:
-          outcome = ReadEndBlock(st, item, missing);
-          break;
-        default:
-          status = kFilmCorrupted;
-          outcome = kFailed;
-          break;
-      }
-    } else {
-      if (readBuffer->Used() == 0) LogPrintf(0, kLogMask, " ReadBuffer->Count() == 0!\n");
-      missing = kFilmBaseLength - int(readBuffer->Used());
-    }
-    if (outcome == kFailed) {
-      st.result = false;
-      break;
-    }
-    if (outcome == kHandled) continue;
+  Pending pending;
+  bool done = false;
+  bool result = false;
 
-    // The front block is incomplete: only now is more read.
-    if (endOfData) {
-      LogPrintf(0, kLogMask, "LastBlock == TRUE\n");
+  // Decode what the buffer holds first; read only when the front block is incomplete.
+  auto needMore = [&](int missing) {
+    if (FillReadBuffer(std::max(missing, kBlockReadAhead))) return true;
+    status = kFilmCorrupted;
+    return false;
+  };
+
+  while (!done && (!cancel || pending.expecting)) {
+    FilmBlock& base = blocks->base;
+    const int baseMissing = DecodeFront(base);
+    if (baseMissing < 0) {
       status = kFilmCorrupted;
-      st.result = false;
       break;
     }
-    // Read up to the length the block claims, so that a large piece is decoded once and not
-    // again after every chunk; a claim that is no valid length counts for nothing.
-    const unsigned used = readBuffer->Used();
-    unsigned want = used + unsigned(missing > 0 ? missing : 1);
-    if (used >= unsigned(kFilmBaseLength)) {
-      const uint8_t* p = readBuffer->Data();
-      const uint32_t claimed = uint32_t(p[1]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 8 | p[4];
-      if (claimed > want && claimed <= kMaxBlockLength) want = claimed;
+    if (baseMissing > 0) {
+      if (readBuffer->Used() == 0) LogPrintf(0, " ReadBuffer->Count() == 0!\n");
+      if (!needMore(baseMissing)) break;
+      continue;
     }
-    while (readBuffer->Used() < want) {
-      const unsigned gap = want - readBuffer->Used();
-      const int ask = gap > kReadAhead ? int(gap) : int(kReadAhead);
-      if (ReadMore(ask) <= 0) {
-        endOfData = 1;
-        LogPrintf(0, kLogMask, "------- !! LAST BLOCK = TRUE !! %d\n", container->Tell());
+    const uint8_t type = base.type.value;
+    const bool payloadBlock = type == kFilmDataBlock || type == kFilmSoundDataBlock;
+    if (pending.expecting && !payloadBlock) {
+      // The writer never puts another block inside a payload.
+      status = kFilmCorrupted;
+      break;
+    }
+
+    int missing = 0;
+    int length = 0;
+    if (type == kFilmFrameBlock) {
+      FilmFrameBlock& block = blocks->frame;
+      missing = DecodeFront(block);
+      if (missing == 0) {
+        length = block.GetLength();
+        result = ReadFrameBlock(block, item, pending);
+        done = !pending.expecting || !result;
+      }
+    } else if (payloadBlock) {
+      const bool sound = type == kFilmSoundDataBlock;
+      if (!pending.expecting || pending.sound != sound) {
+        status = kFilmCorrupted;
         break;
       }
+      FilmDataBlock& block = sound ? blocks->soundData : blocks->data;
+      missing = DecodeFront(block);
+      if (missing == 0) {
+        length = block.GetLength();
+        item->type = sound ? kFilmSoundBlock : kFilmFrameBlock;
+        result = AppendPiece(block, item, pending);
+        done = !pending.expecting || !result;
+        if (!result) break;
+      }
+    } else if (type == kFilmCursorBlock || type == kFilmCursorBlock2) {
+      FilmCursorBlock& block = type == kFilmCursorBlock
+                                   ? blocks->cursor1
+                                   : static_cast<FilmCursorBlock&>(blocks->cursor2);
+      missing = DecodeFront(block);
+      if (missing == 0) {
+        length = block.GetLength();
+        FilmCursorRecord* record = new (std::nothrow) FilmCursorRecord;
+        if (!record) {
+          status = kFilmCorrupted;
+          break;
+        }
+        record->reserved = type == kFilmCursorBlock2 ? block.reserved.value : 0;
+        record->x = block.x.value;
+        record->y = block.y.value;
+        record->visible = block.visible.value;
+        record->shapeChanged = block.shapeChanged.value;
+        const int shapeBytes = block.shape.DataSize();
+        if (record->shapeChanged != 0 && shapeBytes > 0) {
+          record->data = new (std::nothrow) uint8_t[size_t(shapeBytes)];
+          if (record->data) {
+            memcpy(record->data, block.shape.Data(), size_t(shapeBytes));
+            record->length = uint32_t(shapeBytes);
+          }
+        }
+        item->type = type;
+        item->record = record;
+        status = kFilmOk;
+        result = true;
+        done = true;
+      }
+    } else if (type == kFilmEndBlock) {
+      length = base.GetLength();
+      item->type = kFilmEndBlock;
+      status = kFilmOk;
+      result = true;
+      done = true;
+    } else if (type == kFilmSoundBlock) {
+      FilmSoundBlock& block = blocks->sound;
+      missing = DecodeFront(block);
+      if (missing == 0) {
+        length = block.GetLength();
+        FilmSoundRecord* record = new (std::nothrow) FilmSoundRecord;
+        if (!record) {
+          status = kFilmCorrupted;
+          break;
+        }
+        record->sequence = block.sequence.value;
+        record->compression = block.compression.value;
+        item->type = kFilmSoundBlock;
+        item->record = record;
+        pending.sound = true;
+        status = kFilmOk;
+        result = SetUpPayload(record->compression, block.rawLength.value,
+                              block.storedLength.value, block.pieceCount.value, kMaxSoundPayload,
+                              &record->data, &record->length, &record->compressedData,
+                              &record->compressedLength, pending);
+        if (!result) {
+          status = kFilmCorrupted;
+          done = true;
+        }
+      }
+    } else {
+      status = kFilmCorrupted;
+      break;
+    }
+
+    if (missing < 0) {
+      status = kFilmCorrupted;
+      result = false;
+      break;
+    }
+    if (missing > 0) {
+      if (!needMore(missing)) {
+        result = false;
+        break;
+      }
+      continue;
+    }
+    ConsumeFront(length);
+  }
+
+  if (pending.expecting) {
+    DropPending(item, pending);
+    result = false;
+    if (status == kFilmOk || status == kFilmReadError) status = kFilmCorrupted;
+  }
+  return result && status == kFilmOk;
+}
+
+bool FilmIO::SeekReadPosition() {
+  if (!container) return false;
+  ClearReadBuffer();
+  if (container->Seek(nextBlockOffset) != VELDFilmC::kOk) return false;
+  endOfData = 0;
+  return true;
+}
+
+bool FilmIO::SeekBlock(int64_t offset) {
+  status = kFilmReadError;
+  if (!container) return false;
+  status = kFilmInvalidFrame;
+  ClearReadBuffer();
+  if (container->Seek(offset) != VELDFilmC::kOk) return false;
+  status = kFilmOk;
+  return true;
+}
+
+bool FilmIO::StepFrameMarker(uint32_t* frameOut, bool* keyFrameSeen, bool forward) {
+  uint32_t pos = uint32_t(container->Tell());
+  ClearReadBuffer();
+  int readSize = kScanReadAhead;
+  bool atEnd = false;
+
+  auto seekTo = [&](uint64_t offset) {
+    ClearReadBuffer();
+    if (container->Seek(int64_t(offset)) != VELDFilmC::kOk) {
+      status = kFilmInvalidFrame;
+      return false;
+    }
+    atEnd = false;
+    readSize = kScanReadAhead;
+    return true;
+  };
+  // One block back along the chain; a chain must run strictly towards the start.
+  auto stepBack = [&](uint32_t prevBlock) {
+    if (pos == 0) {
+      status = kFilmInvalidFrame;  // the start of the stream passed without a stop
+      return false;
+    }
+    if (prevBlock >= pos) {
+      status = kFilmCorrupted;
+      return false;
+    }
+    pos = prevBlock;
+    return seekTo(pos);
+  };
+
+  FilmBlock& base = blocks->base;
+  FilmFrameBlock& frame = blocks->frame;
+  while (!cancel) {
+    int missing = DecodeFront(base);
+    if (missing == 0 && base.blockLength.value < uint32_t(kFilmBaseLength)) missing = -1;
+    uint8_t type = base.type.value;
+    YMsgStructClass* block = nullptr;
+    if (missing == 0) {
+      switch (type) {
+        case kFilmFrameBlock: block = &frame; break;
+        case kFilmCursorBlock: block = &blocks->cursor1; break;
+        case kFilmCursorBlock2: block = &blocks->cursor2; break;
+        case kFilmSoundBlock: block = &blocks->sound; break;
+        case kFilmDataBlock:
+        case kFilmSoundDataBlock:
+          if (forward) {
+            const uint64_t next = uint64_t(pos) + base.blockLength.value;
+            if (!seekTo(next)) return false;
+            pos = uint32_t(next);
+          } else if (!stepBack(base.prevBlock.value)) {
+            return false;
+          }
+          continue;
+        case kFilmEndBlock:
+          status = kFilmInvalidFrame;
+          return false;
+        default:
+          status = kFilmCorrupted;
+          return false;
+      }
+      missing = DecodeFront(*block);
+    }
+    if (missing < 0) {
+      status = kFilmCorrupted;
+      return false;
+    }
+    if (missing > 0) {
+      if (!atEnd && container->ReadInto(*readBuffer, std::max(missing, readSize), false) > 0)
+        continue;
+      atEnd = true;
+      status = kFilmCorrupted;
+      return false;
+    }
+
+    const uint32_t length = block->GetLength();
+    if (type == kFilmFrameBlock) {
+      if (frame.kind.value == kFilmKeyFrame) {
+        lastKeyFrame = int32_t(frame.frameNumber.value);
+        lastKeyFrameOffset = pos;
+        *keyFrameSeen = true;
+      }
+      const uint32_t number = frame.frameNumber.value;
+      const bool stop = frame.kind.value == kFilmFrameMarker &&
+                        (forward ? number > currentFrame : number < currentFrame);
+      if (stop) {
+        *frameOut = number;
+        currentFrame = number;
+        nextBlockOffset = pos;
+        if (!seekTo(pos)) return false;  // leave the container at the marker
+        status = kFilmOk;
+        return true;
+      }
+    }
+    if (forward) {
+      readBuffer->Consume(length);
+      pos += length;
+    } else if (!stepBack(base.prevBlock.value)) {
+      return false;
     }
   }
-  if (!st.result) DropPending(st, item);
-  return st.result;
+  return false;
+}
+
+bool FilmIO::ScanToFrame(uint32_t frame, bool forward) {
+  endOfData = 0;
+  for (;;) {
+    if (cancel) return false;
+    uint32_t reached = 0;
+    bool keyFrameSeen = false;
+    if (!StepFrameMarker(&reached, &keyFrameSeen, forward)) return false;
+    if (reached == frame) {
+      scannedBackward = forward ? 0 : 1;
+      return true;
+    }
+  }
+}
+
+bool FilmIO::GoToFrame(unsigned frame) {
+  status = kFilmNotOpened;
+  if (!open || !container) return false;
+  if (frame == 0) {
+    status = kFilmInvalidFrame;
+    return false;
+  }
+  if (frame == currentFrame) {
+    if (!SeekReadPosition()) {
+      status = kFilmCorrupted;
+      return false;
+    }
+    status = kFilmOk;
+    return true;
+  }
+  if (!SeekReadPosition()) {
+    status = kFilmInvalidFrame;
+    return false;
+  }
+  if (!ScanToFrame(frame, currentFrame < frame)) return false;
+  status = kFilmOk;
+  return true;
+}
+
+bool FilmIO::SeekKeyFrame(int frame) {
+  status = kFilmNotOpened;
+  if (!open) return false;
+  if (!GoToFrame(frame > 0 ? unsigned(frame) : 0)) return false;
+  if (!scannedBackward) {
+    // Without a key frame seen there is nothing to go back to.
+    if (lastKeyFrame < 0) {
+      status = kFilmInvalidFrame;
+      return false;
+    }
+    const bool ok = SeekBlock(lastKeyFrameOffset);
+    nextBlockOffset = lastKeyFrameOffset;
+    currentFrame = uint32_t(lastKeyFrame);
+    return ok;
+  }
+  if (currentFrame == 1) {
+    lastKeyFrame = 1;
+    lastKeyFrameOffset = nextBlockOffset;
+    status = kFilmOk;
+    return true;
+  }
+  for (;;) {
+    uint32_t reached = 0;
+    bool keyFrameSeen = false;
+    if (!StepFrameMarker(&reached, &keyFrameSeen, false)) return false;
+    if (keyFrameSeen) {
+      lastKeyFrame = int32_t(currentFrame);
+      lastKeyFrameOffset = nextBlockOffset;
+      status = kFilmOk;
+      return true;
+    }
+  }
 }

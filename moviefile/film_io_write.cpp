@@ -1,59 +1,77 @@
-// FilmIO's writing side: Create, the header in the user-header slot, and the blocks of the data
-// stream, each carrying the offset of the block written before it.
+// FilmIO: the object as a whole and its writing side.
 #include "film_io.h"
 
-#include "veld_film.h"
 #include "ydata.h"
 
+#include <zlib.h>
+
+#include <cstring>
 #include <new>
 
 namespace {
 
-uint32_t PieceCount(uint32_t storedLength) {
-  return uint32_t((uint64_t(storedLength) + kFilmPieceSize - 1) / kFilmPieceSize);
+const char* const kStatusTexts[] = {"Ok",          "Open error",     "Create error",
+                                    "Not opened",  "Write error",    "Read error",
+                                    "File corrupted0", "Invalid format", "Invalid stream key",
+                                    "Compress error", "Invalid frame number"};
+
+uint32_t PieceCountFor(uint32_t storedBytes) {
+  return uint32_t((uint64_t(storedBytes) + kFilmPieceSize - 1) / kFilmPieceSize);
 }
 
 }  // namespace
+
+const char* FilmStatusText(int code) {
+  static const char* last = "unknown";
+  if (code >= 0 && code <= kFilmInvalidFrame) last = kStatusTexts[code];
+  return last;
+}
+
+FilmIO::FilmIO() {}
+
+FilmIO::~FilmIO() {
+  DropContainer();
+  delete readBuffer;
+  DeleteBlocks();
+}
+
+void FilmIO::DropContainer() {
+  if (container) {
+    container->Close();
+    delete container;
+    container = nullptr;
+  }
+  open = 0;
+}
 
 bool FilmIO::Create(const char* path, int compressionMode, int dontCreate, int version) {
   status = kFilmNotOpened;
   firstBlock = 1;
   lastBlockOffset = 0;
-  formatVersion = version;
+  formatVersion = uint32_t(version);
   if (!path) return false;
-  if (container) {
-    container->Close();
-    delete container;
-    container = nullptr;
-    open = 0;
-  }
+  DropContainer();
   if (dontCreate) return false;
-  container = new (std::nothrow)
-      VELDFilmC(path, VELDFilmC::kModeCreate, nullptr, 0, 2, nullptr, compressionMode == 2 ? 5 : 0,
-                path);
-  if (!container) {
-    status = kFilmCreateError;
-    return false;
+
+  container = new (std::nothrow) VELDFilmC(path, VELDFilmC::kModeCreate, nullptr, 0, 2, nullptr,
+                                           compressionMode == 2 ? 5 : 0, path);
+  if (container && container->LastError() == VELDFilmC::kOk) {
+    open = 1;
+    status = kFilmOk;
+    return true;
   }
-  if (container->LastError() != VELDFilmC::kOk) {
-    status = kFilmCreateError;
-    return false;
-  }
-  open = 1;
-  status = kFilmOk;
-  return true;
+  status = kFilmCreateError;
+  return false;
 }
 
-bool FilmIO::BeginWrite() {
+bool FilmIO::EnterWrite() {
   status = kFilmNotOpened;
   if (!open || !container) return false;
   status = kFilmWriteError;
   return true;
 }
 
-// The block write step. Frame, cursor and sound blocks start the chain; the data and end blocks
-// that may come first in a damaged stream do not.
-bool FilmIO::WriteBlock(FilmBlock& block) {
+bool FilmIO::WriteBlockStep(FilmBlock& block, bool chainsStream) {
   block.blockLength.Set(block.GetLength());
   block.prevBlock.Set(lastBlockOffset);
   if (!firstBlock) lastBlockOffset = uint32_t(container->Tell());
@@ -61,19 +79,18 @@ bool FilmIO::WriteBlock(FilmBlock& block) {
   if (!encoding) return false;
   const int length = block.GetLength();
   if (container->Write(encoding, length) != length) return false;
-  const uint8_t type = block.type.value;
-  if (type == kFilmFrameBlock || type == kFilmCursorBlock || type == kFilmCursorBlock2 ||
-      type == kFilmSoundBlock) {
-    firstBlock = 0;
-  }
+  if (chainsStream) firstBlock = 0;
   return true;
 }
 
 bool FilmIO::WriteHeader(const FilmHeaderRecord& record) {
-  if (!BeginWrite()) return false;
-  FilmHeaderBlock v1;
-  FilmHeaderBlock2 v2;
-  FilmHeaderBlock* block = formatVersion == 1 ? &v1 : formatVersion == 2 ? &v2 : nullptr;
+  if (!EnterWrite()) return false;
+  FilmHeaderBlock* block = nullptr;
+  if (formatVersion == 1) {
+    block = new (std::nothrow) FilmHeaderBlock;
+  } else if (formatVersion == 2) {
+    block = new (std::nothrow) FilmHeaderBlock2;
+  }
   lastBlockOffset = 0;
   firstBlock = 1;
   if (!block) return false;
@@ -90,190 +107,194 @@ bool FilmIO::WriteHeader(const FilmHeaderRecord& record) {
   block->reserved3.Set(uint8_t(record.reserved3));
   block->reserved4.Set(uint8_t(record.reserved4));
   block->reserved5.Set(uint8_t(record.reserved5));
-  if (block == &v2) {
-    v2.soundKind.Set(uint8_t(record.soundKind));
-    v2.soundMode.Set(uint8_t(record.soundMode));
-    v2.soundKHz.Set(record.soundKHz);
-  }
-  if (!block->creator.SetData(reinterpret_cast<const uint8_t*>(record.creator),
-                              sizeof record.creator) ||
-      !block->auxText.SetData(reinterpret_cast<const uint8_t*>(record.auxText),
-                              sizeof record.auxText)) {
-    return false;
-  }
-  block->blockLength.Set(0);
-  block->prevBlock.Set(0);
+  block->soundKind.Set(uint8_t(record.soundKind));
+  block->soundMode.Set(uint8_t(record.soundMode));
+  block->soundKHz.Set(record.soundKHz);
+  block->creator.SetData(reinterpret_cast<const uint8_t*>(record.creator), sizeof record.creator);
+  block->auxText.SetData(reinterpret_cast<const uint8_t*>(record.auxText), sizeof record.auxText);
   block->SetDigest();
   block->blockLength.Set(block->GetLength());
+
   const uint8_t* encoding = block->Message();
-  if (!encoding) return false;
-  if (!container->WriteUserHeader(YDataC(encoding, block->GetLength()))) return false;
+  bool written = false;
+  if (encoding) written = container->WriteUserHeader(YDataC(encoding, block->GetLength()));
+  delete block;
+  if (!written) return false;
   header = record;
   status = kFilmOk;
   return true;
 }
 
 bool FilmIO::FinishHeader(int lastFrame, int endTime) {
-  // The slot rewrite must not restart the block chain of a stream that may still grow.
-  const uint32_t keptOffset = lastBlockOffset;
-  const int keptFirst = firstBlock;
+  const uint32_t kept = lastBlockOffset;
+  const uint32_t keptFirst = firstBlock;
   FilmHeaderRecord record = header;
-  record.endTime = uint32_t(endTime);
   record.lastFrame = uint32_t(lastFrame);
-  header.endTime = record.endTime;
-  header.lastFrame = record.lastFrame;
-  const bool written = WriteHeader(record);
-  lastBlockOffset = keptOffset;
+  record.endTime = uint32_t(endTime);
+  const bool ok = WriteHeader(record);
+  lastBlockOffset = kept;
   firstBlock = keptFirst;
-  return written;
+  return ok;
 }
 
-// Decides the stored form of a payload. Compression 1 falls back to the raw bytes (stored as
-// compression 0) when zlib cannot make them smaller than twice their size: tiny payloads such as a
-// 1x1 change would otherwise be lost until the next key frame.
-bool FilmIO::StoredPayload(uint32_t& compression, uint8_t*& compressedData,
-                           uint32_t& compressedLength, const uint8_t* data, uint32_t length,
-                           const uint8_t*& stored, uint32_t& storedLength) {
-  stored = data;
-  storedLength = length;
-  if (compression > 2) return false;
-  if (compression != 1) return true;
-  if (CompressPayload(1, data, length, &compressedData, &compressedLength)) {
-    stored = compressedData;
-    storedLength = compressedLength;
-  } else {
-    compression = 0;
+bool FilmIO::CompressPayload(int method, const uint8_t* bytes, uint32_t length, uint8_t** out,
+                             uint32_t* outLength) {
+  status = kFilmCompressError;
+  if (method != 1 || !bytes || length == 0 || !out || !outLength) return false;
+  const uint64_t capacity = uint64_t(length) * 2;
+  if (capacity > 0xFFFFFFFFu) return false;
+  uint8_t* buffer = new (std::nothrow) uint8_t[size_t(capacity)];
+  if (!buffer) return false;
+  uLongf produced = uLongf(capacity);
+  if (compress(buffer, &produced, bytes, uLong(length)) != Z_OK) {
+    delete[] buffer;
+    return false;
   }
-  return true;
-}
-
-bool FilmIO::WritePieces(uint8_t pieceType, const uint8_t* bytes, uint32_t length) {
-  uint32_t done = 0;
-  do {
-    FilmDataBlock piece(pieceType);
-    const uint32_t n = length - done < uint32_t(kFilmPieceSize) ? length - done : uint32_t(kFilmPieceSize);
-    piece.offset.Set(done);
-    if (!piece.piece.SetData(bytes + done, int(n)) || !WriteBlock(piece)) {
-      status = kFilmWriteError;
-      return false;
-    }
-    done += n;
-  } while (done < length);
+  *out = buffer;
+  *outLength = uint32_t(produced);
   status = kFilmOk;
   return true;
 }
 
-bool FilmIO::WriteFrameData(FilmFrameRecord& record) {
-  if (!BeginWrite()) return false;
-  const bool compressed = record.compression == 1 && record.compressedData;
-  return WritePieces(kFilmDataBlock, compressed ? record.compressedData : record.data,
-                     compressed ? record.compressedLength : record.length);
-}
-
-bool FilmIO::WriteSoundData(FilmSoundRecord& record) {
-  if (!BeginWrite()) return false;
-  const bool compressed = record.compression == 1 && record.compressedData;
-  return WritePieces(kFilmSoundDataBlock, compressed ? record.compressedData : record.data,
-                     compressed ? record.compressedLength : record.length);
+bool FilmIO::WritePieces(const uint8_t* bytes, uint32_t length, bool sound) {
+  if (!EnterWrite()) return false;
+  const uint32_t pieces = length ? PieceCountFor(length) : 1;
+  for (uint32_t i = 0; i < pieces; ++i) {
+    const uint32_t offset = i * uint32_t(kFilmPieceSize);
+    const uint32_t left = length - offset;
+    const uint32_t n = left < uint32_t(kFilmPieceSize) ? left : uint32_t(kFilmPieceSize);
+    FilmDataBlock block(sound ? kFilmSoundDataBlock : kFilmDataBlock);
+    block.offset.Set(offset);
+    if (n > 0 && !block.piece.SetData(bytes + offset, int(n))) return false;
+    if (!WriteBlockStep(block, false)) return false;
+  }
+  status = kFilmOk;
+  return true;
 }
 
 bool FilmIO::WriteFrame(FilmFrameRecord& record) {
-  if (!BeginWrite()) return false;
+  if (!EnterWrite()) return false;
   FilmFrameBlock block;
   block.frameNumber.Set(record.frameNumber);
-  switch (record.kind) {
-    case kFilmKeyFrame:
-    case kFilmChangedRect:
-      break;
-    case kFilmFrameMarker:
-    case kFilmMarkerOther:
-      block.kind.Set(uint8_t(record.kind));
-      if (!WriteBlock(block)) return false;
-      status = kFilmOk;
-      return true;
-    default:
-      return false;
+  block.pieceCount.Set(0);
+  block.compression.Set(0);
+  block.rawLength.Set(0);
+  block.storedLength.Set(0);
+  block.rect.Set(0, 0, 0, 0);
+
+  if (record.kind == kFilmFrameMarker || record.kind == kFilmMarkerOther) {
+    block.kind.Set(uint8_t(record.kind));
+    if (!WriteBlockStep(block, true)) return false;
+    status = kFilmOk;
+    return true;
   }
-  // A key frame or rectangle without pixels would read back as a corrupted film.
+  if (record.kind != kFilmKeyFrame && record.kind != kFilmChangedRect) return false;
+  // Neither a key frame nor a rectangle without pixels can be read back.
   if (!record.data || record.length == 0) return false;
 
   block.kind.Set(uint8_t(record.kind));
   block.rect.Set(record.left, record.top, record.right, record.bottom);
-  uint32_t compression = record.compression;
-  const uint8_t* stored = nullptr;
-  uint32_t storedLength = 0;
-  if (!StoredPayload(compression, record.compressedData, record.compressedLength, record.data,
-                     record.length, stored, storedLength)) {
-    status = kFilmWriteError;
-    return false;
+  block.rawLength.Set(record.length);
+  const uint8_t* stored = record.data;
+  uint32_t storedLength = record.length;
+  // Values the reader does not know are stored raw.
+  uint32_t compression = record.compression <= 2 ? record.compression : 0;
+  if (compression == 1) {
+    if (CompressPayload(1, record.data, record.length, &record.compressedData,
+                        &record.compressedLength)) {
+      stored = record.compressedData;
+      storedLength = record.compressedLength;
+      block.storedLength.Set(storedLength);
+    } else {
+      // Tiny or incompressible pixels go in raw rather than being lost until the next key frame.
+      compression = 0;
+    }
   }
   block.compression.Set(uint8_t(compression));
-  block.rawLength.Set(record.length);
-  block.storedLength.Set(compression == 1 ? storedLength : 0);
-  block.pieceCount.Set(PieceCount(storedLength));
+  block.pieceCount.Set(PieceCountFor(storedLength));
 
   status = kFilmWriteError;
-  bool written = WriteBlock(block);
-  if (written) {
-    written = compression == 1 ? WriteFrameData(record)
-                               : WritePieces(kFilmDataBlock, stored, storedLength);
-  }
+  bool ok = WriteBlockStep(block, true) && WritePieces(stored, storedLength, false);
   record.ReleaseCompressed();
-  return written;
+  return ok;
 }
 
 bool FilmIO::WriteSound(FilmSoundRecord& record) {
-  if (!BeginWrite()) return false;
+  if (!EnterWrite()) return false;
   if (formatVersion != 2) return false;
   if (!record.data || record.length == 0) return false;
   FilmSoundBlock block;
   block.sequence.Set(record.sequence);
-  uint32_t compression = record.compression;
-  const uint8_t* stored = nullptr;
-  uint32_t storedLength = 0;
-  if (!StoredPayload(compression, record.compressedData, record.compressedLength, record.data,
-                     record.length, stored, storedLength)) {
-    status = kFilmWriteError;
-    return false;
+  block.rawLength.Set(record.length);
+  block.storedLength.Set(0);
+  const uint8_t* stored = record.data;
+  uint32_t storedLength = record.length;
+  uint32_t compression = record.compression <= 2 ? record.compression : 0;
+  if (compression == 1) {
+    if (CompressPayload(1, record.data, record.length, &record.compressedData,
+                        &record.compressedLength)) {
+      stored = record.compressedData;
+      storedLength = record.compressedLength;
+      block.storedLength.Set(storedLength);
+    } else {
+      compression = 0;  // stored raw, as for frames
+    }
   }
   block.compression.Set(uint8_t(compression));
-  block.rawLength.Set(record.length);
-  block.storedLength.Set(compression == 1 ? storedLength : 0);
-  block.pieceCount.Set(PieceCount(storedLength));
+  block.pieceCount.Set(PieceCountFor(storedLength));
 
   status = kFilmWriteError;
-  bool written = WriteBlock(block);
-  if (written) {
-    written = compression == 1 ? WriteSoundData(record)
-                               : WritePieces(kFilmSoundDataBlock, stored, storedLength);
-  }
+  bool ok = WriteBlockStep(block, true) && WritePieces(stored, storedLength, true);
   record.ReleaseCompressed();
-  return written;
+  return ok;
 }
 
 bool FilmIO::WriteCursor(const FilmCursorRecord& record) {
-  if (!BeginWrite()) return false;
-  FilmCursorBlock v1;
-  FilmCursorBlock2 v2;
-  FilmCursorBlock& block = formatVersion == 1 ? static_cast<FilmCursorBlock&>(v1) : v2;
-  if (&block == &v2) v2.reserved.Set(record.reserved);
-  block.x.Set(uint16_t(record.x));
-  block.y.Set(uint16_t(record.y));
-  block.visible.Set(uint8_t(record.visible));
-  block.shapeChanged.Set(uint8_t(record.shapeChanged));
-  if (record.shapeChanged == 1 && record.data && record.length > 0 &&
-      !block.shape.SetData(record.data, int(record.length > 0xFFFF ? 0x10000 : record.length))) {
-    return false;
+  if (!EnterWrite()) return false;
+  FilmCursorBlock* block = nullptr;
+  if (formatVersion == 1) {
+    block = new (std::nothrow) FilmCursorBlock;
+  } else if (formatVersion == 2) {
+    block = new (std::nothrow) FilmCursorBlock2;
   }
-  if (!WriteBlock(block)) return false;
+  if (!block) return false;
+  block->reserved.Set(record.reserved);
+  block->x.Set(uint16_t(record.x));
+  block->y.Set(uint16_t(record.y));
+  block->visible.Set(uint8_t(record.visible));
+  block->shapeChanged.Set(uint8_t(record.shapeChanged));
+  bool ok = true;
+  if (record.shapeChanged == 1 && record.data && record.length > 0) {
+    ok = block->shape.SetData(record.data, int(record.length)) == 1;
+  }
+  ok = ok && WriteBlockStep(*block, true);
+  delete block;
+  if (!ok) return false;
   status = kFilmOk;
   return true;
 }
 
 bool FilmIO::WriteEnd() {
-  if (!BeginWrite()) return false;
+  if (!EnterWrite()) return false;
   FilmEndBlock block;
-  if (!WriteBlock(block)) return false;
+  if (!WriteBlockStep(block, false)) return false;
   status = kFilmOk;
   return true;
+}
+
+bool FilmIO::Close() {
+  status = kFilmNotOpened;
+  bool closed = false;
+  if (open && container) {
+    // A trailer that did not reach the disk is a failed write, not a finished film.
+    const bool clean = container->Close() == VELDFilmC::kOk;
+    delete container;
+    container = nullptr;
+    status = clean ? kFilmOk : kFilmWriteError;
+    closed = clean;
+  }
+  delete readBuffer;
+  readBuffer = nullptr;
+  open = 0;
+  return closed;
 }

@@ -10,7 +10,7 @@ struct Md5Step {
   uint8_t word;
 };
 
-const Md5Step kSteps[64] = {
+constexpr Md5Step kSteps[64] = {
     // Round 1: words in order.
     {0xd76aa478, 0}, {0xe8c7b756, 1}, {0x242070db, 2}, {0xc1bdceee, 3},
     {0xf57c0faf, 4}, {0x4787c62a, 5}, {0xa8304613, 6}, {0xfd469501, 7},
@@ -33,7 +33,7 @@ const Md5Step kSteps[64] = {
     {0xf7537e82, 4}, {0xbd3af235, 11}, {0x2ad7d2bb, 2}, {0xeb86d391, 9},
 };
 
-const uint8_t kShifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+constexpr uint8_t kShifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
 inline uint32_t RotateLeft(uint32_t x, unsigned n) { return (x << n) | (x >> (32 - n)); }
 
@@ -42,8 +42,27 @@ inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return (x & z) | (y & ~z
 inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 
-using RoundFunction = uint32_t (*)(uint32_t, uint32_t, uint32_t);
-const RoundFunction kRoundFunctions[4] = {F, G, H, I};
+// One step: add the round function, the word and the constant, rotate, add the next chaining value.
+template <unsigned shift, typename Function>
+inline void Step(Function function, uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word,
+                 uint32_t constant) {
+  a = b + RotateLeft(a + function(b, c, d) + word + constant, shift);
+}
+
+// The 16 steps of one round, four at a time so that the shift amounts are constants; the
+// chaining values rotate through the argument positions as RFC 1321 writes it.
+template <int round, typename Function>
+inline void RunRound(Function function, const uint32_t x[16], uint32_t& a, uint32_t& b, uint32_t& c,
+                     uint32_t& d) {
+  constexpr unsigned s0 = kShifts[round][0], s1 = kShifts[round][1], s2 = kShifts[round][2],
+                     s3 = kShifts[round][3];
+  for (int i = round * 16; i < round * 16 + 16; i += 4) {
+    Step<s0>(function, a, b, c, d, x[kSteps[i].word], kSteps[i].constant);
+    Step<s1>(function, d, a, b, c, x[kSteps[i + 1].word], kSteps[i + 1].constant);
+    Step<s2>(function, c, d, a, b, x[kSteps[i + 2].word], kSteps[i + 2].constant);
+    Step<s3>(function, b, c, d, a, x[kSteps[i + 3].word], kSteps[i + 3].constant);
+  }
+}
 
 uint32_t LoadLittleEndian(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -61,15 +80,11 @@ void Md5Transform(uint32_t state[4], const uint8_t block[64]) {
   for (int i = 0; i < 16; ++i) x[i] = LoadLittleEndian(block + 4 * i);
 
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  for (int i = 0; i < 64; ++i) {
-    const int round = i / 16;
-    const uint32_t sum = a + kRoundFunctions[round](b, c, d) + x[kSteps[i].word] + kSteps[i].constant;
-    const uint32_t next = b + RotateLeft(sum, kShifts[round][i % 4]);
-    a = d;
-    d = c;
-    c = b;
-    b = next;
-  }
+  // One loop per round, so that each round's function is inlined.
+  RunRound<0>(F, x, a, b, c, d);
+  RunRound<1>(G, x, a, b, c, d);
+  RunRound<2>(H, x, a, b, c, d);
+  RunRound<3>(I, x, a, b, c, d);
   state[0] += a;
   state[1] += b;
   state[2] += c;

@@ -4,7 +4,7 @@
 #include "format_constants.h"
 
 #include "ylog.h"
-#include "filetext.h"
+#include "file_helpers.h"
 
 #include <zlib.h>
 
@@ -528,7 +528,7 @@ VELDFilmC::ErrorT VELDFilmC::InflateChunk() {
         }
         inflateInput.Reset();
         inflateInput.Write(chunk, size, 0);
-        inflater->next_in = inflateInput.DataPointer();
+        inflater->next_in = const_cast<uint8_t*>(inflateInput.Data());
         inflater->avail_in = inflateInput.Used();
       } else {
         dataLength = readOffset;  // the file ended early
@@ -548,9 +548,9 @@ VELDFilmC::ErrorT VELDFilmC::InflateChunk() {
     if (produced > 0) dataBuffer.Write(out, produced, 0);
     if (ret == Z_STREAM_END) inflateEnded = 1;
     if (produced > 0 || inflateEnded) return kOk;
-    const bool consumed = inflater->avail_in < inputBefore;
-    if (!consumed && readOffset >= dataLength) {
-      // No input left and nothing more comes out: the stream was cut short.
+    // Input is read above whenever the file has more, so an inflate that took nothing and gave
+    // nothing has no input left: the stream was cut short.
+    if (inflater->avail_in >= inputBefore) {
       lastError = kErrInflate;
       return kErrInflate;
     }
@@ -572,7 +572,7 @@ int VELDFilmC::ReadInto(YBufferC& target, int n, bool reset) {
   const int got = Read(bytes, n);
   unsigned appended = 0;
   if (got > 0) {
-    Md5Update(&runningDigest, bytes, unsigned(got));
+    if (digestReads) Md5Update(&runningDigest, bytes, unsigned(got));
     appended = target.Write(bytes, unsigned(got), 1);
   }
   free(bytes);
@@ -682,6 +682,7 @@ VELDFilmC::ErrorT VELDFilmC::VerifyDigest() {
   if (r == kOk) r = CheckStreamKey();
   if (r == kOk) {
     VELDFilmC second(filePath.Text(), kModeOpen, nullptr, 0, 0, nullptr, 0, nullptr);
+    second.digestReads = 1;
     if (attachedCipher) second.AttachCipher(*attachedCipher);
     if (second.LastError() != kOk) {
       r = second.LastError();

@@ -139,6 +139,8 @@ private:
   z_stream_s* inflater = nullptr;
   int32_t inflateFlush = 0;
   uint8_t inflateEnded = 0;  // the zlib stream reached its end; what follows is not data
+  // Only the digest check reads the running digest back: other readers skip the MD5 work.
+  uint8_t digestReads = 0;
   YCriticalSectionC writeLock;
   YStringC checkName;
 };
