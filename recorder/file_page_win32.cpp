@@ -10,7 +10,7 @@
 
 #include <initializer_list>
 #include "recorder_app.h"
-#include "recorder_engine_link.h"
+#include "recorder_engine.h"
 #include "recorder_layout.h"
 #include "recorder_messages.h"
 #include "recorder_skin.h"
@@ -23,7 +23,7 @@ const int kPathRoom = 260;
 const int kBrowseSize = 36;
 
 struct FilePageState {
-  RecorderEngineLink* engine;
+  SGR_Recorder* engine;
   DialogBackground background;
   int autocreate;
   int fixedFile;
@@ -91,7 +91,7 @@ void SkinPage(HWND hwnd) {
 INT_PTR FilePage_WM_INITDIALOG(HWND hwnd, LPARAM lParam) {
   FilePageState* s = new (std::nothrow) FilePageState();
   if (!s) return 1;
-  s->engine = reinterpret_cast<RecorderEngineLink*>(lParam);
+  s->engine = reinterpret_cast<SGR_Recorder*>(lParam);
   s->autocreate = 1;
   s->compression = 1;
   for (int id : {IDC_AUTOCREATE, IDC_FIXED_FILE, IDC_COMPRESSION, IDC_FILE_NAME, IDC_DIR_NAME}) {

@@ -6,7 +6,7 @@
 #include "dialog_background.h"
 #include "page_controls.h"
 #include "recorder_app.h"
-#include "recorder_engine_link.h"
+#include "recorder_engine.h"
 #include "recorder_messages.h"
 #include "recorder_skin.h"
 #include "settings_store.h"
@@ -15,7 +15,7 @@
 namespace {
 
 struct GeneralPageState {
-  RecorderEngineLink* engine;
+  SGR_Recorder* engine;
   DialogBackground background;
   int startrec;
   int minafterstartapp;
@@ -31,7 +31,7 @@ const int kChecks[3] = {IDC_MIN_AFTER_START_APP, IDC_MIN_AFTER_START, IDC_START_
 INT_PTR GeneralPage_WM_INITDIALOG(HWND hwnd, LPARAM lParam) {
   GeneralPageState* s = new (std::nothrow) GeneralPageState();
   if (!s) return 1;
-  s->engine = reinterpret_cast<RecorderEngineLink*>(lParam);
+  s->engine = reinterpret_cast<SGR_Recorder*>(lParam);
   GeneralSettings general;
   if (s->engine) {
     s->engine->Settings().GetGeneral(general, 0);

@@ -11,7 +11,7 @@
 #include "dialog_fonts.h"
 #include "recorder_app.h"
 #include "recorder_cmdline.h"
-#include "recorder_engine_link.h"
+#include "recorder_engine.h"
 #include "recorder_layout.h"
 #include "recorder_messages.h"
 #include "recorder_skin.h"
@@ -33,7 +33,7 @@ const char kOpenSettingsText[] = "Click here to open Movie Recording Settings";
 const char kCloseSettingsText[] = "Click here to close Movie Recording Settings";
 
 struct MainDialogState {
-  RecorderEngineLink* engine;
+  SGR_Recorder* engine;
   HWND mainWindow;
   DialogBackground background;
   RecorderOptions options;
@@ -187,7 +187,7 @@ void RecorderDialog_OnStop(HWND hwnd, MainDialogState* s) {
 INT_PTR RecorderDialog_WM_INITDIALOG(HWND hwnd, LPARAM lParam) {
   MainDialogState* s = new (std::nothrow) MainDialogState();
   if (!s) return 1;
-  s->engine = reinterpret_cast<RecorderEngineLink*>(lParam);
+  s->engine = reinterpret_cast<SGR_Recorder*>(lParam);
   CreateDialogFonts(&g_normalFont, &g_boldFont);
   PostMessageA(hwnd, SGM_SETUISTATE, 0, 0);
   MakeTiledBackground(hwnd, RecorderSkinImages[5], &s->background);

@@ -6,14 +6,14 @@
 #include <new>
 
 #include "recorder_app.h"
-#include "recorder_engine_link.h"
+#include "recorder_engine.h"
 #include "recorder_layout.h"
 #include "recorder_messages.h"
 
 namespace {
 
 struct MainWindowState {
-  RecorderEngineLink* engine;
+  SGR_Recorder* engine;
   HWND dialog;
   HWND panel;
   int heightWithoutPanel;
@@ -28,7 +28,7 @@ MainWindowState* State(HWND hwnd) {
 LRESULT RECORDER_WindowProc_WM_CREATE(HWND hwnd, const CREATESTRUCTA* create) {
   MainWindowState* s = new (std::nothrow) MainWindowState();
   if (!s) return -1;
-  s->engine = static_cast<RecorderEngineLink*>(create->lpCreateParams);
+  s->engine = static_cast<SGR_Recorder*>(create->lpCreateParams);
   const LPARAM engine = reinterpret_cast<LPARAM>(s->engine);
   s->dialog = CreateDialogParamA(g_recorderInstance, MAKEINTRESOURCEA(IDD_MAIN), hwnd,
                                  RecorderDialog, engine);

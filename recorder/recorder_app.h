@@ -6,7 +6,7 @@
 
 #include "ystring.h"
 
-class RecorderEngineLink;
+class SGR_Recorder;
 
 extern HINSTANCE g_recorderInstance;
 extern HWND g_mainWindow;

@@ -12,7 +12,7 @@
 #include "main_window.h"
 #include "recorder_app.h"
 #include "recorder_cmdline.h"
-#include "recorder_engine_link.h"
+#include "recorder_engine.h"
 #include "recorder_messages.h"
 #include "recorder_skin.h"
 #include "settings_store.h"
@@ -99,7 +99,7 @@ void ShowDriverError(HWND owner, int error) {
 }
 
 // From the window's creation to the end of the message loop.
-void RunMainWindow(RecorderEngineLink* engine, int parseResult, RecorderOptions& options,
+void RunMainWindow(SGR_Recorder* engine, int parseResult, RecorderOptions& options,
                    int showCommand) {
   GeneralSettings general;
   engine->Settings().GetGeneral(general, 0);
@@ -212,7 +212,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     return 0;
   }
 
-  RecorderEngineLink* engine = CreateRecorderEngine();
+  SGR_Recorder* engine = new (std::nothrow) SGR_Recorder;
   if (!engine) {
     delete parser;
     return 0;

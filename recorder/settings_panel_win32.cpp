@@ -14,7 +14,7 @@
 namespace {
 
 struct PanelState {
-  void* engine;
+  SGR_Recorder* engine;
   DialogBackground background;
   HWND general;
   HWND file;
@@ -64,7 +64,7 @@ void SettingsPanelDialog_BuildPages(HWND hwnd, PanelState* s) {
 INT_PTR SettingsPanelDialog_WM_INITDIALOG(HWND hwnd, LPARAM lParam) {
   PanelState* s = new (std::nothrow) PanelState();
   if (!s) return 1;
-  s->engine = reinterpret_cast<void*>(lParam);
+  s->engine = reinterpret_cast<SGR_Recorder*>(lParam);
   MakeTiledBackground(hwnd, RecorderSkinImages[7], &s->background);
   SettingsPanelDialog_BuildPages(hwnd, s);
   SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(s));

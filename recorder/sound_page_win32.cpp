@@ -11,7 +11,7 @@
 
 #include <initializer_list>
 #include "recorder_app.h"
-#include "recorder_engine_link.h"
+#include "recorder_engine.h"
 #include "recorder_layout.h"
 #include "recorder_messages.h"
 #include "settings_store.h"
@@ -20,7 +20,7 @@
 namespace {
 
 struct SoundPageState {
-  RecorderEngineLink* engine;
+  SGR_Recorder* engine;
   DialogBackground background;
   int soundOn;
   int stereo;
@@ -34,7 +34,7 @@ SoundPageState* State(HWND hwnd) {
 INT_PTR SoundPage_WM_INITDIALOG(HWND hwnd, LPARAM lParam) {
   SoundPageState* s = new (std::nothrow) SoundPageState();
   if (!s) return 0;
-  s->engine = reinterpret_cast<RecorderEngineLink*>(lParam);
+  s->engine = reinterpret_cast<SGR_Recorder*>(lParam);
   SoundSettings sound;
   if (s->engine) s->engine->Settings().GetSound(sound, 0);
   s->soundOn = 0;

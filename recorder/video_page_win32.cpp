@@ -11,7 +11,7 @@
 
 #include <initializer_list>
 #include "recorder_app.h"
-#include "recorder_engine_link.h"
+#include "recorder_engine.h"
 #include "recorder_layout.h"
 #include "recorder_messages.h"
 #include "settings_store.h"
@@ -20,7 +20,7 @@
 namespace {
 
 struct VideoPageState {
-  RecorderEngineLink* engine;
+  SGR_Recorder* engine;
   DialogBackground background;
   int grey;
   int fullSize;
@@ -58,7 +58,7 @@ void ChooseReduce(HWND hwnd, VideoPageState* s, bool reduce) {
 INT_PTR VideoPage_WM_INITDIALOG(HWND hwnd, LPARAM lParam) {
   VideoPageState* s = new (std::nothrow) VideoPageState();
   if (!s) return 0;
-  s->engine = reinterpret_cast<RecorderEngineLink*>(lParam);
+  s->engine = reinterpret_cast<SGR_Recorder*>(lParam);
   VideoSettings video;
   if (s->engine) s->engine->Settings().GetVideo(video, 0);
   s->percent = video.resolutionvalue;
