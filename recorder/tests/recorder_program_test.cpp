@@ -3,6 +3,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#ifndef WM_WTSSESSION_CHANGE
+#define WM_WTSSESSION_CHANGE 0x02B1
+#endif
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -416,6 +420,17 @@ TEST_F(RecorderProgramTest, RecordAndStopWriteAMovieAndAFailedStartSaysWhy) {
   ShowWindow(main, SW_RESTORE);
   Settle(main);
   EXPECT_EQ(open, WindowHeight(main));
+
+  // Locking the workstation stops a recording as Stop does; movies are named by the second.
+  Sleep(1100);
+  PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
+  ASSERT_TRUE(WaitEnabled(stop, true));
+  Sleep(1100);
+  const WPARAM kSessionLock = 7;
+  PostMessageA(dialog, WM_WTSSESSION_CHANGE, kSessionLock, 0);
+  EXPECT_TRUE(WaitEnabled(stop, false));
+  Settle(dialog);
+  EXPECT_EQ(2, CountMovies(movies));
 
   PostMessageA(main, WM_CLOSE, 0, 0);
   ASSERT_TRUE(app.Exited(kStartBoundMs));
