@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -345,16 +346,55 @@ private:
   std::vector<COLORREF> m_rgb;
 };
 
+// The desktop source, counting the grabs it has answered, so that the test waits for the mirror
+// to have seen a change instead of guessing how long that takes on a loaded machine.
+class CountingScreenSource : public ScreenSource {
+public:
+  CountingScreenSource(ScreenSource* inner, std::atomic<int>* grabs) : m_inner(inner), m_grabs(grabs) {}
+  void Size(int* width, int* height) override { m_inner->Size(width, height); }
+  bool Grab(std::vector<uint32_t>* pixels, int* width, int* height) override {
+    const bool ok = m_inner->Grab(pixels, width, height);
+    if (ok) ++*m_grabs;
+    return ok;
+  }
+
+private:
+  std::unique_ptr<ScreenSource> m_inner;
+  std::atomic<int>* m_grabs;
+};
+
+// True when the screen shows the pattern at the corners of the window's cells.
+bool ScreenShows(int left, int top, int which) {
+  HDC screen = GetDC(nullptr);
+  bool same = true;
+  for (int y = 0; y < PatternWindow::kHeight && same; y += 8) {
+    for (int x = 0; x < PatternWindow::kWidth && same; x += 8) {
+      same = GetPixel(screen, left + x + 1, top + y + 1) == PatternWindow::Pattern(which, x, y);
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return same;
+}
+
 TEST_F(RecorderEngine, SoftwareMirrorRecordsWhatAWindowPaints) {
   const int left = 200, top = 150;
   PatternWindow window(left, top);
   window.Show(0);
-  PumpFor(300);
-  recorder_.mirror = []() { return new SoftwareMirror(CreateDesktopScreenSource()); };
+  ASSERT_TRUE(PumpUntil([&] { return ScreenShows(left, top, 0); }));
+  std::atomic<int> grabs(0);
+  SoftwareMirror* mirror = nullptr;
+  recorder_.mirror = [&]() {
+    mirror = new SoftwareMirror(new CountingScreenSource(CreateDesktopScreenSource(), &grabs));
+    return mirror;
+  };
   ASSERT_TRUE(recorder_.StartRecording());
-  PumpFor(1000);
+  ASSERT_TRUE(PumpUntil([&] { return grabs.load() >= 3; }));
   window.Show(1);
-  PumpFor(1200);
+  ASSERT_TRUE(PumpUntil([&] { return ScreenShows(left, top, 1); }));
+  // Two grabs after the change has reached the screen, and the capture has fetched their records.
+  const int seen = grabs.load();
+  ASSERT_TRUE(PumpUntil([&] { return grabs.load() >= seen + 2 && mirror->PendingCount() == 0; }));
+  PumpFor(400);
   EXPECT_TRUE(recorder_.RequestStopRecording());
 
   const Film film = ReadFilm(dir_ + "\\film.sgm");
