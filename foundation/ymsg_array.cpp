@@ -113,9 +113,9 @@ YMsgArrayClass::YMsgArrayClass(int size)
 
 void YMsgArrayClass::TraceMessage(bool allocated) const {
   if (allocated)
-    YMSG_TRACE(5, "YMsgArrayClass::Message buffer allocated\n");
+    LogPrintf(5, YMSG_LOG_MASK, "YMsgArrayClass::Message buffer allocated\n");
   else
-    YMSG_TRACE(5, "YMsgArrayClass::Message buffer not allocated\n");
+    LogPrintf(5, YMSG_LOG_MASK, "YMsgArrayClass::Message buffer not allocated\n");
 }
 
 YMsgArrayLEClass::YMsgArrayLEClass()
@@ -136,7 +136,7 @@ int YMsgSmallArrayClass::GetData(uint8_t** data, uint8_t* size) {
 }
 
 void YMsgSmallArrayClass::TraceDecode(int step) const {
-  YMSG_TRACE(0, "Decode %d\n", step);
+  LogPrintf(0, YMSG_LOG_MASK, "Decode %d\n", step);
 }
 
 YMsgArrayWithLenClass::YMsgArrayWithLenClass(int size)
@@ -146,9 +146,9 @@ YMsgArrayWithLenClass::YMsgArrayWithLenClass(int size)
 
 void YMsgArrayWithLenClass::TraceMessage(bool allocated) const {
   if (allocated)
-    YMSG_TRACE(5, "YMsgArrayWithLenClass::Message buffer allocated\n");
+    LogPrintf(5, YMSG_LOG_MASK, "YMsgArrayWithLenClass::Message buffer allocated\n");
   else
-    YMSG_TRACE(5, "YMsgArrayWithLenClass::Message buffer not allocated\n");
+    LogPrintf(5, YMSG_LOG_MASK, "YMsgArrayWithLenClass::Message buffer not allocated\n");
 }
 
 // ---- NUL-terminated text ----

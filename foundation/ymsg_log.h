@@ -1,8 +1,6 @@
-// Record-encoding traces: debug-log records under the module "ymsg".
+// Record-encoding traces go to the debug log under the module "ymsg".
 #pragma once
 
-enum : unsigned { YMSG_LOG_MASK = 0x800000 };
+#include "ylog.h"
 
-// Until the debug log joins the library the traces go nowhere.
-inline void YMsgTraceOff(int, const char*, ...) {}
-#define YMSG_TRACE(level, ...) YMsgTraceOff((level), __VA_ARGS__)
+enum : unsigned { YMSG_LOG_MASK = 0x800000 };

@@ -1,6 +1,9 @@
 #include "ymsg_struct.h"
 
+#include <climits>
 #include <cstring>
+
+#include "ybuffer.h"
 
 #include "ymsg_log.h"
 
@@ -43,7 +46,7 @@ int YMsgStructClass::Decode(const uint8_t* bytes, int length) {
       offset += member->GetLength();
     } else {
       m_missing = member->GetMissing();
-      YMSG_TRACE(0, "decode failed for %d\n", i);
+      LogPrintf(0, YMSG_LOG_MASK, "decode failed for %d\n", i);
       failed = true;
     }
   }
@@ -74,21 +77,28 @@ int YMsgStructClass::DecodeFromBytes(const uint8_t* bytes, int length) {
   return 0;
 }
 
+int YMsgStructClass::DecodeFrom(YBufferC* buffer) {
+  if (!buffer) return -1;
+  const unsigned used = buffer->Used();
+  return DecodeFromBytes(buffer->Data(), used > INT_MAX ? INT_MAX : static_cast<int>(used));
+}
+
 void YMsgStructClass::ResetDecode() { m_decodeStarted = false; }
 
 uint8_t* YMsgStructClass::Message() {
   const int length = FullLength();
   // A longer structure would wrap its 16-bit length and overrun the buffer below.
   if (length > YMSG_MAX_LENGTH || !AllocBuffer()) {
-    YMSG_TRACE(5, "ERROR:YMsgStructClass::Message buffer allocated length = %d\n", length);
+    LogPrintf(5, YMSG_LOG_MASK, "ERROR:YMsgStructClass::Message buffer allocated length = %d\n",
+              length);
     return length > YMSG_MAX_LENGTH ? nullptr : m_buffer;
   }
-  YMSG_TRACE(5, "YMsgStructClass::Message buffer allocated length = %d\n", length);
+  LogPrintf(5, YMSG_LOG_MASK, "YMsgStructClass::Message buffer allocated length = %d\n", length);
   int position = 0;
   for (int i = 0; i < m_count; ++i) {
     YMsgClass* member = Member(i);
     const int n = member->GetLength();
-    YMSG_TRACE(5, "YMsgStructClass::Message append to buffer %d bytes\n", n);
+    LogPrintf(5, YMSG_LOG_MASK, "YMsgStructClass::Message append to buffer %d bytes\n", n);
     const uint8_t* bytes = member->Message();
     if (!bytes) return nullptr;  // a member that cannot encode spoils the whole
     memcpy(m_buffer + position, bytes, static_cast<size_t>(n));

@@ -6,6 +6,8 @@
 #include "sparse_array.h"
 #include "ymsg.h"
 
+class YBufferC;
+
 class YMsgStructClass : public YMsgClass {
 public:
   YMsgStructClass();
@@ -24,10 +26,13 @@ public:
   // The next incremental decode starts again at the first member.
   virtual void ResetDecode();
 
-  // Incremental decode of a structure whose bytes arrive piece by piece: resumes at the member
-  // that lacked bytes. Answers 0 when every member is decoded, a positive count of bytes still
-  // needed, or -1 when the bytes cannot be decoded. bytes/length are everything received so far,
-  // from the structure's first byte.
+  // Incremental decode of a structure whose bytes arrive piece by piece in a buffer, read in
+  // place from its first byte and without its lock (the caller must be its only user meanwhile);
+  // nothing is consumed. Resumes at the member that lacked bytes. Answers 0 when every member is
+  // decoded, a positive count of bytes still needed, or -1 when the bytes cannot be decoded.
+  // A reader appends exactly the count asked for and calls again until 0 or -1.
+  virtual int DecodeFrom(YBufferC* buffer);
+  // The same over bytes/length: everything received so far, from the structure's first byte.
   int DecodeFromBytes(const uint8_t* bytes, int length);
 
   // 1 when the element is stored as the next member; 0 for null.

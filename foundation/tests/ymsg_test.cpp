@@ -1,9 +1,11 @@
+#include "ylog.h"
 #include "ymsg.h"
 #include "ymsg_array.h"
 #include "ymsg_struct.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -396,6 +398,49 @@ TEST(YSparseArray, HoldsTextsAndCopies) {
   EXPECT_EQ(3, b.UsedCount());
   *a.At(0) = "changed";
   EXPECT_STREQ("zero", b.Get(0)->Text());
+}
+
+}  // namespace
+
+namespace {
+
+// The encoding traces under the module "ymsg" (mask 0x800000) and nothing else.
+TEST(YMsgTrace, RecordsGoToTheYmsgModule) {
+  FILE* stream = tmpfile();
+  ASSERT_NE(nullptr, stream);
+  int level;
+  unsigned mask;
+  YLogGetLevelMask(&level, &mask);
+  YLogSetStream(stream);
+  YLogEnable(1);
+  YLogSetLevelMask(5, 0x800000);
+
+  Sample s;
+  s.a = 1;
+  ASSERT_NE(nullptr, s.Message());
+  const uint8_t two[] = {1, 2};
+  EXPECT_EQ(0, s.Decode(two, 2));
+
+  YLogSetLevelMask(5, 0x1);  // another module: silent
+  s.Message();
+
+  YLogEnable(0);
+  YLogSetStream(nullptr);
+  YLogSetLevelMask(level, mask);
+  rewind(stream);
+  std::string text;
+  char line[256];
+  while (fgets(line, sizeof line, stream)) text += line;
+  fclose(stream);
+  EXPECT_EQ(
+      "YMsgStructClass::Message buffer allocated length = 7\n"
+      "YMsgStructClass::Message append to buffer 1 bytes\n"
+      "YMsgStructClass::Message append to buffer 4 bytes\n"
+      "YMsgStructClass::Message append to buffer 2 bytes\n"
+      "YMsgArrayClass::Message buffer allocated\n"
+      "decode failed for 1\n"
+      "decode failed for 2\n",
+      text);
 }
 
 }  // namespace

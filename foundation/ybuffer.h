@@ -1,0 +1,47 @@
+// YBufferC: a thread-safe first-in first-out byte buffer that is itself an event, signalled
+// exactly while it holds data. The held bytes sit at the front of the block, oldest first. A
+// growable buffer enlarges itself when a write does not fit; a fixed one can drive an external
+// writable event for flow control (signalled while there is room).
+#pragma once
+
+#include <cstdint>
+
+#include "ycriticalsection.h"
+#include "ysync.h"
+
+class YBufferC : public YEventC {
+public:
+  YBufferC(int id, unsigned capacity, int growable, unsigned growth);
+  // The object's address is the id.
+  YBufferC(unsigned capacity, int growable, unsigned growth);
+  ~YBufferC() override;
+
+  // Appends n bytes and answers how many were written: all of them, or (fixed buffer) with
+  // partialOk == 1 as many as fit, else none. A growable buffer that cannot grow writes nothing.
+  unsigned Write(const void* bytes, unsigned n, int partialOk);
+  // Moves up to n bytes from the front into dst; answers how many.
+  unsigned Read(void* dst, unsigned n);
+  // Removes up to n bytes from the front; answers the bytes left.
+  unsigned Consume(unsigned n);
+  // Discards everything; the block keeps its size.
+  void Reset();
+  // Null removes it. Not owned.
+  void SetWritableEvent(YEventC* event);
+
+  // Direct access for a decoder that is the buffer's only user at the time: no lock is taken.
+  const uint8_t* Data() const { return m_data; }
+  unsigned Used() const { return m_used; }
+  unsigned Capacity() const { return m_capacity; }
+  bool IsGrowable() const { return m_growable != 0; }
+
+private:
+  bool IsFixedWithWritable() const { return !m_growable && m_writable; }
+
+  uint8_t* m_data;
+  unsigned m_capacity;
+  unsigned m_used;
+  uint8_t m_growable;
+  YCriticalSectionC m_lock;
+  YEventC* m_writable;
+  unsigned m_growth;
+};

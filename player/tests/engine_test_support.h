@@ -1,0 +1,281 @@
+// Shared by the engine's tests: the fixture film (as scripted blocks and as the picture each frame
+// leaves), and a window that records every message the engine sends and keeps the picture that
+// SGPM_DRAWRECT hands it, as the frame-buffer window would.
+#pragma once
+
+#include "player_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scripted_film.h"
+
+namespace enginetest {
+
+inline constexpr int kWidth = 8;
+inline constexpr int kHeight = 4;
+inline constexpr int kFrames = 7;
+
+// ---- the fixture film ----
+
+inline uint32_t KeyColour(int frame) { return RGB(20 * frame, 200 - 10 * frame, 90); }
+inline uint32_t SpotColour(int frame) { return RGB(250, 15 * frame, 30 * frame); }
+inline SGP_Rect SpotRect(int frame) {
+  return SGP_Rect{frame % 7, frame % 3, frame % 7 + 1, frame % 3 + 1};
+}
+inline bool IsKeyFrame(int frame) { return frame == 1 || frame == 4; }
+
+// 24-bit rows, bottom-up, padded to 4 bytes: what the screen capture stores.
+inline std::vector<uint8_t> Pixels(int width, int height, uint32_t colour) {
+  const int stride = static_cast<int>(SGP_DibStride(width));
+  std::vector<uint8_t> bytes(static_cast<size_t>(stride) * height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &bytes[static_cast<size_t>(y) * stride + x * 3];
+      p[0] = GetBValue(colour);
+      p[1] = GetGValue(colour);
+      p[2] = GetRValue(colour);
+    }
+  }
+  return bytes;
+}
+
+inline ScriptedBlock Marker(int frame) {
+  ScriptedBlock b;
+  b.kind = 2;
+  b.frameNumber = static_cast<uint32_t>(frame);
+  return b;
+}
+
+inline ScriptedBlock Picture(int frame, uint32_t kind, SGP_Rect rect, uint32_t colour) {
+  ScriptedBlock b;
+  b.kind = kind;
+  b.rect = rect;
+  b.frameNumber = static_cast<uint32_t>(frame);
+  b.bytes = Pixels(rect.right - rect.left, rect.bottom - rect.top, colour);
+  return b;
+}
+
+inline ScriptedBlock Cursor(uint32_t x, uint32_t y, std::vector<uint8_t> shape) {
+  ScriptedBlock b;
+  b.type = 10;
+  b.x = x;
+  b.y = y;
+  b.shapeChanged = shape.empty() ? 0 : 1;
+  b.bytes = std::move(shape);
+  return b;
+}
+
+inline ScriptedBlock End() {
+  ScriptedBlock b;
+  b.type = 8;
+  return b;
+}
+
+// Marker n opens frame n; the blocks after it belong to frame n, which marker n + 1 (or the end)
+// completes. Key frames at 1 and 4, one changed spot in every other frame, cursor samples in 2.
+inline ScriptedFilm* MakeFilm() {
+  ScriptedFilm* film = new ScriptedFilm();
+  film->header.version = 2;
+  film->header.left = 0;
+  film->header.top = 0;
+  film->header.right = kWidth;
+  film->header.bottom = kHeight;
+  film->header.frameRate = 25;
+  film->header.lastFrame = kFrames;
+  for (int f = 1; f <= kFrames; ++f) {
+    film->blocks.push_back(Marker(f));
+    if (IsKeyFrame(f)) {
+      film->blocks.push_back(Picture(f, 0, SGP_Rect{0, 0, kWidth, kHeight}, KeyColour(f)));
+    } else {
+      film->blocks.push_back(Picture(f, 1, SpotRect(f), SpotColour(f)));
+    }
+    if (f == 2) {
+      film->blocks.push_back(Cursor(3, 2, {5, 0, 0, 0}));
+      film->blocks.push_back(Cursor(4, 1, {9, 0}));  // too short for a shape id
+    }
+  }
+  film->blocks.push_back(End());
+  return film;
+}
+
+// The picture after frames 1..n.
+inline std::vector<uint32_t> Model(int n) {
+  std::vector<uint32_t> picture(kWidth * kHeight, 0);
+  for (int f = 1; f <= n; ++f) {
+    if (IsKeyFrame(f)) {
+      for (auto& p : picture) p = KeyColour(f);
+    } else {
+      const SGP_Rect r = SpotRect(f);
+      picture[r.top * kWidth + r.left] = SpotColour(f);
+    }
+  }
+  return picture;
+}
+
+// ---- the recording window ----
+
+struct Record {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  int frame;  // SGPM_POSITION, SGPM_INFO: the time record's frame
+  int frameCount;
+  RECT rect;  // SGPM_DRAWRECT, SGPM_GEOMETRY
+  int x, y;   // SGPM_CURSORPOS
+  int shape;  // SGPM_CURSORSHAPE
+  std::vector<uint32_t> picture;  // SGPM_POSITION: the picture shown then
+};
+
+struct Recorder {
+  std::vector<Record> log;
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+
+  std::vector<uint32_t> Picture() const {
+    std::vector<uint32_t> p(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) p[y * kWidth + x] = GetPixel(dc, x, y);
+    }
+    return p;
+  }
+  size_t Count(UINT message) const {
+    size_t n = 0;
+    for (const auto& r : log) n += r.message == message;
+    return n;
+  }
+  std::vector<int> Positions() const {
+    std::vector<int> frames;
+    for (const auto& r : log) {
+      if (r.message == SGPM_POSITION) frames.push_back(r.frame);
+    }
+    return frames;
+  }
+  const Record* Last(UINT message) const {
+    for (auto it = log.rbegin(); it != log.rend(); ++it) {
+      if (it->message == message) return &*it;
+    }
+    return nullptr;
+  }
+};
+
+inline Recorder* g_recorder = nullptr;
+
+inline LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message < SGPM_FILENAME || message > SGPM_SOUND || !g_recorder) {
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+  Record r = {message, wParam, lParam, 0, 0, {0, 0, 0, 0}, 0, 0, 0, {}};
+  switch (message) {
+    case SGPM_POSITION:
+    case SGPM_INFO: {
+      const SGP_TimeInfo* t = reinterpret_cast<const SGP_TimeInfo*>(lParam);
+      r.frame = t->frame;
+      r.frameCount = t->frameCount;
+      if (message == SGPM_POSITION) r.picture = g_recorder->Picture();
+      break;
+    }
+    case SGPM_GEOMETRY:
+      r.rect = *reinterpret_cast<const RECT*>(lParam);
+      break;
+    case SGPM_DRAWRECT:
+      r.rect = *reinterpret_cast<const RECT*>(wParam);
+      BitBlt(g_recorder->dc, r.rect.left, r.rect.top, r.rect.right - r.rect.left,
+             r.rect.bottom - r.rect.top, reinterpret_cast<HDC>(lParam), 0, 0, SRCCOPY);
+      break;
+    case SGPM_CURSORPOS:
+      r.x = reinterpret_cast<const int*>(lParam)[0];
+      r.y = reinterpret_cast<const int*>(lParam)[1];
+      break;
+    case SGPM_CURSORSHAPE:
+      r.shape = *reinterpret_cast<const int32_t*>(lParam);
+      break;
+    default:
+      break;
+  }
+  g_recorder->log.push_back(r);
+  return 0;
+}
+
+// Serves this thread's messages until done() holds; false after a generous time.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 20000) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (done()) return true;
+    if (GetTickCount() - start > limitMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+inline void PumpFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  PumpUntil([&] { return GetTickCount() - start >= ms; }, ms + 1000);
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = RecorderProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "SGP_TestRecorder";
+    RegisterClassA(&wc);
+    m_window = CreateWindowExA(0, "SGP_TestRecorder", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               wc.hInstance, nullptr);
+    ASSERT_TRUE(m_window);
+    HDC screen = GetDC(nullptr);
+    m_recorder.dc = CreateCompatibleDC(screen);
+    m_recorder.bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    ReleaseDC(nullptr, screen);
+    m_recorder.old = SelectObject(m_recorder.dc, m_recorder.bitmap);
+    g_recorder = &m_recorder;
+  }
+
+  void TearDown() override {
+    delete m_engine;
+    m_engine = nullptr;
+    g_recorder = nullptr;
+    SelectObject(m_recorder.dc, m_recorder.old);
+    DeleteObject(m_recorder.bitmap);
+    DeleteDC(m_recorder.dc);
+    DestroyWindow(m_window);
+  }
+
+  void Make(ScriptedFilm* film) {
+    m_film = film;
+    Use(new SGP_Player(film));
+  }
+  void Use(SGP_Player* engine) {
+    m_engine = engine;
+    m_engine->SetWindows(m_window, m_window);
+    m_engine->SetSpeed(6);  // 25 frames per second: 10 ms a frame
+  }
+
+  bool PumpUntilMessage(UINT message, size_t count = 1) {
+    return PumpUntil([&] { return m_recorder.Count(message) >= count; });
+  }
+  bool PumpUntilState(int state) {
+    return PumpUntil([&] { return m_engine->State() == state && m_engine->Status() >= 0; });
+  }
+  // Stops the engine; everything queued before has been served once the stop has closed the film.
+  bool Settle() {
+    const size_t clears = m_recorder.Count(SGPM_CLEAR);
+    m_engine->CmdStop();
+    return PumpUntil([&] { return m_recorder.Count(SGPM_CLEAR) > clears && !m_engine->IsFilmOpen(); });
+  }
+
+  HWND m_window = nullptr;
+  Recorder m_recorder;
+  ScriptedFilm* m_film = nullptr;
+  SGP_Player* m_engine = nullptr;
+};
+
+}  // namespace enginetest

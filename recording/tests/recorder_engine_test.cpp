@@ -1,0 +1,544 @@
+// SGR_Recorder end to end under Wine and Xvfb: recordings started and stopped in code, with the
+// scripted mirror (and the test sound device, whose wave-in records capture.raw in
+// BRIVO_SOUND_DIR) or the software mirror over the real desktop, read back through the film
+// reader.
+#include "recorder_engine.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "capture_math.h"
+#include "film_readback.h"
+#include "mirror_select.h"
+#include "screen_capture.h"
+#include "scripted_mirror.h"
+#include "veld_film.h"
+
+namespace {
+
+using namespace enginetest;
+
+const DWORD kGenerousMs = 10000;
+
+class TestRecorder : public SGR_Recorder {
+public:
+  // The backend of the next capture objects; unset, the one BRIVO_MIRROR chooses.
+  std::function<MirrorDriver*()> mirror;
+
+protected:
+  SGR_ScreenCapture* CreateScreenCapture(int waitId) override {
+    if (!mirror) return SGR_Recorder::CreateScreenCapture(waitId);
+    return new SGR_ScreenCapture(waitId, mirror());
+  }
+};
+
+// Runs the test thread's messages (the test windows paint) for a while.
+void PumpFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  do {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  } while (GetTickCount() - start < ms);
+}
+
+// Waits, with a generous bound, until the condition holds.
+bool PumpUntil(const std::function<bool()>& done) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > kGenerousMs) return false;
+    PumpFor(10);
+  }
+  return true;
+}
+
+std::string SoundFile(const char* name) {
+  const char* dir = getenv("BRIVO_SOUND_DIR");
+  if (!dir) return std::string();
+  std::string path = dir;
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;  // Wine's drive for the Unix root
+  return path + "/" + name;
+}
+
+std::vector<uint8_t> WriteCaptureFile(size_t n) {
+  std::vector<uint8_t> bytes(n);
+  uint32_t x = 4711;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    bytes[i] = uint8_t(x >> 16);
+  }
+  FILE* f = fopen(SoundFile("capture.raw").c_str(), "wb");
+  if (f) {
+    fwrite(bytes.data(), 1, n, f);
+    fclose(f);
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  int c;
+  while ((c = fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+  fclose(f);
+  return bytes;
+}
+
+bool FileDigestVerifies(const std::string& path) {
+  VELDFilmC container(path.c_str(), VELDFilmC::kModeOpen, nullptr, 0, 0, nullptr, 0, nullptr);
+  return container.LastError() == VELDFilmC::kOk && container.VerifyDigest() == VELDFilmC::kOk;
+}
+
+ScriptedMirror* WorkingMirror() {
+  ScriptedMirror* m = new ScriptedMirror;
+  MirrorDisplayDevice device = {};
+  strcpy(device.deviceName, "\\\\.\\DISPLAY2");
+  strcpy(device.deviceString, kMirrorDeviceString);
+  m->devices.push_back(device);
+  return m;
+}
+
+// One frame as the driver reports it: a new frame and one changed rectangle.
+std::vector<MirrorChangeRecord> Frame(uint32_t f) {
+  return {Change(1, 0, 0, 0, 0, f), Change(2, 10, 10, 50, 40, f)};
+}
+
+class RecorderEngine : public testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = testing::TempDir() + "recorder_engine_test";
+    CreateDirectoryA(dir_.c_str(), nullptr);
+    ClearFolder();
+    ASSERT_TRUE(recorder_.Settings().Open((dir_ + "\\rozideva.ini").c_str()));
+    UseFile(dir_ + "\\film.sgm");
+    SetSound(false);
+  }
+  void TearDown() override {
+    recorder_.RequestStopRecording();
+    if (!HasFailure()) ClearFolder();
+  }
+
+  void ClearFolder() {
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((dir_ + "\\*.sgm").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+      DeleteFileA((dir_ + "\\" + found.cFileName).c_str());
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+  }
+
+  void UseFile(const std::string& path) {
+    FileSettings file;
+    file.autocreatefile = 0;
+    file.filename = path.c_str();
+    file.dirname = dir_.c_str();
+    ASSERT_TRUE(recorder_.Settings().SetFile(file, 0));
+  }
+  void UseFolder(const std::string& folder) {
+    FileSettings file;
+    file.autocreatefile = 1;
+    file.dirname = folder.c_str();
+    ASSERT_TRUE(recorder_.Settings().SetFile(file, 0));
+  }
+  void SetSound(bool on) {
+    SoundSettings sound;
+    sound.usesound = on ? 1 : 0;
+    sound.usestereo = 0;
+    sound.frequency = 1;
+    ASSERT_TRUE(recorder_.Settings().SetSound(sound, 0));
+  }
+  // The next capture objects get this scripted mirror; the test keeps a pointer while the
+  // recording runs (the capture object owns it).
+  ScriptedMirror* NextScripted() {
+    ScriptedMirror* m = WorkingMirror();
+    recorder_.mirror = [m]() { return m; };
+    return m;
+  }
+
+  std::string dir_;
+  TestRecorder recorder_;
+};
+
+TEST_F(RecorderEngine, ScriptedMirrorWithSound) {
+  const std::vector<uint8_t> samples = WriteCaptureFile(7350 * 30);
+  SetSound(true);
+  ScriptedMirror* mirror = NextScripted();
+  const uint32_t before = uint32_t(time(nullptr));
+  ASSERT_TRUE(recorder_.StartRecording());
+  EXPECT_EQ(RECORDER_OK, recorder_.GetError());
+  EXPECT_FALSE(recorder_.StartRecording()) << "already recording";
+
+  // Frames come slower than sound (five buffers a second), so sound below each marker is there
+  // when the marker arrives.
+  const uint32_t frames = 6;
+  for (uint32_t f = 1; f <= frames; ++f) {
+    mirror->AddChanges(Frame(f));
+    PumpFor(400);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return mirror->PendingLists() == 0; }));
+  PumpFor(400);
+  EXPECT_TRUE(recorder_.RequestStopRecording());
+
+  const Film film = ReadFilm(dir_ + "\\film.sgm");
+  ASSERT_TRUE(film.headerOk);
+  EXPECT_TRUE(film.endedCleanly);
+  const FilmHeaderRecord& h = film.header;
+  EXPECT_EQ(2, h.version);
+  EXPECT_EQ(0, h.left);
+  EXPECT_EQ(0, h.top);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), h.right);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), h.bottom);
+  EXPECT_EQ(5u, h.frameRate);
+  // Marker 6 waits for a marker 7 that never comes: the film ends with frame 5.
+  EXPECT_EQ(frames - 1, h.lastFrame);
+  EXPECT_GE(h.startTime, before);
+  EXPECT_GE(h.endTime, h.startTime);
+  EXPECT_EQ(2u, h.soundKind);
+  EXPECT_EQ(0u, h.soundMode);
+  EXPECT_EQ(8, h.soundKHz);
+
+  const uint32_t keyBytes = DibImageSize(h.right, h.bottom);
+  uint32_t soundSeen = 0, markers = 0, rects = 0;
+  for (size_t i = 0; i < film.items.size(); ++i) {
+    const FilmItem& it = film.items[i];
+    if (it.type == kItemSound) {
+      EXPECT_EQ(soundSeen, it.number) << "sound in order from 0";
+      ASSERT_EQ(1470u, it.payload.size());
+      EXPECT_NE(samples.end(), std::search(samples.begin(), samples.end(), it.payload.begin(),
+                                           it.payload.begin() + 32))
+          << "sound packet " << it.number << " is not from capture.raw";
+      ++soundSeen;
+      continue;
+    }
+    if (it.type == kItemFrame || it.type == kItemCursor2) {
+      const uint32_t frame = it.type == kItemFrame ? it.number : markers;
+      EXPECT_GE(soundSeen, frame + 1) << "frame " << frame << " ahead of its sound";
+    }
+    if (it.type == kItemFrame && it.kind == kMarker) {
+      EXPECT_EQ(++markers, it.number);
+      if (it.number == 1) {
+        ASSERT_LT(i + 2, film.items.size());
+        EXPECT_EQ(kKeyFrame, film.items[i + 1].kind) << "a key frame right after marker 1";
+        EXPECT_EQ(keyBytes, film.items[i + 1].payload.size());
+        EXPECT_EQ(kItemCursor2, film.items[i + 2].type);
+        EXPECT_EQ(1u, film.items[i + 2].shapeChanged);
+        EXPECT_EQ(4u, film.items[i + 2].payload.size());
+      }
+    }
+    if (it.type == kItemFrame && it.kind == kChangedRect) {
+      ++rects;
+      EXPECT_EQ(10, it.left);
+      EXPECT_EQ(40, it.bottom);
+      EXPECT_EQ(DibImageSize(40, 30), it.payload.size());
+    }
+  }
+  EXPECT_EQ(frames - 1, markers);
+  EXPECT_EQ(frames - 1, rects);
+  EXPECT_GE(soundSeen, frames);
+  EXPECT_EQ(kItemEnd, film.items.back().type);
+}
+
+// A top-most popup that paints one of two patterns of exact colours.
+class PatternWindow {
+public:
+  static const int kWidth = 64, kHeight = 48;
+
+  static COLORREF Pattern(int which, int x, int y) {
+    static const COLORREF stripes[4] = {RGB(250, 10, 10), RGB(10, 240, 20), RGB(30, 20, 230),
+                                        RGB(200, 200, 40)};
+    if (which == 0) return stripes[x * 4 / kWidth];
+    return ((x / 8) + (y / 8)) % 2 ? RGB(255, 255, 255) : RGB(5, 60, 120);
+  }
+
+  PatternWindow(int x, int y) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "BrivoEnginePattern";
+    RegisterClassA(&wc);
+    m_hwnd = CreateWindowExA(WS_EX_TOPMOST, "BrivoEnginePattern", "", WS_POPUP | WS_VISIBLE, x, y,
+                             kWidth, kHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    UpdateWindow(m_hwnd);
+  }
+  ~PatternWindow() { DestroyWindow(m_hwnd); }
+
+  void Show(int which) {
+    SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, which);
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+    UpdateWindow(m_hwnd);
+  }
+
+private:
+  static void OnPaint(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    const int which = int(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    for (int y = 0; y < kHeight; y += 8) {
+      for (int x = 0; x < kWidth; x += 8) {
+        HBRUSH brush = CreateSolidBrush(Pattern(which, x, y));
+        RECT cell = {x, y, x + 8, y + 8};
+        FillRect(dc, &cell, brush);
+        DeleteObject(brush);
+      }
+    }
+    EndPaint(hwnd, &ps);
+  }
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+      OnPaint(hwnd);
+      return 0;
+    }
+    if (msg == WM_ERASEBKGND) return 1;
+    return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+  HWND m_hwnd;
+};
+
+// The screen as the film paints it: key frames and changed rectangles drawn in order.
+class FilmPicture {
+public:
+  FilmPicture(int width, int height) : m_width(width), m_height(height), m_rgb(size_t(width) * height) {}
+
+  void Draw(const FilmItem& it) {
+    const int w = it.right - it.left, h = it.bottom - it.top;
+    const uint32_t stride = DibStride(w);
+    if (w <= 0 || h <= 0 || it.payload.size() < size_t(stride) * h) return;
+    for (int row = 0; row < h; ++row) {
+      const uint8_t* p = it.payload.data() + size_t(row) * stride;  // bottom row first
+      const int y = it.bottom - 1 - row;
+      for (int x = 0; x < w; ++x, p += 3) {
+        const int sx = it.left + x;
+        if (sx < 0 || sx >= m_width || y < 0 || y >= m_height) continue;
+        m_rgb[size_t(y) * m_width + sx] = RGB(p[2], p[1], p[0]);
+      }
+    }
+  }
+  COLORREF At(int x, int y) const { return m_rgb[size_t(y) * m_width + x]; }
+
+  // The first (x, y) of the window's area whose pixel differs from the pattern; -1 when none.
+  int Mismatch(int left, int top, int which) const {
+    for (int y = 0; y < PatternWindow::kHeight; ++y) {
+      for (int x = 0; x < PatternWindow::kWidth; ++x) {
+        if (At(left + x, top + y) != PatternWindow::Pattern(which, x, y)) return y * 1000 + x;
+      }
+    }
+    return -1;
+  }
+
+private:
+  int m_width, m_height;
+  std::vector<COLORREF> m_rgb;
+};
+
+TEST_F(RecorderEngine, SoftwareMirrorRecordsWhatAWindowPaints) {
+  const int left = 200, top = 150;
+  PatternWindow window(left, top);
+  window.Show(0);
+  PumpFor(300);
+  recorder_.mirror = []() { return new SoftwareMirror(CreateDesktopScreenSource()); };
+  ASSERT_TRUE(recorder_.StartRecording());
+  PumpFor(1000);
+  window.Show(1);
+  PumpFor(1200);
+  EXPECT_TRUE(recorder_.RequestStopRecording());
+
+  const Film film = ReadFilm(dir_ + "\\film.sgm");
+  ASSERT_TRUE(film.headerOk);
+  ASSERT_TRUE(film.endedCleanly);
+  EXPECT_EQ(1, film.header.version);
+  EXPECT_GE(film.header.lastFrame, 5u);
+  FilmPicture picture(film.header.right, film.header.bottom);
+  bool keyFrameSeen = false;
+  for (const FilmItem& it : film.items) {
+    if (it.type != kItemFrame || it.kind == kMarker) continue;
+    picture.Draw(it);
+    if (it.kind == kKeyFrame && !keyFrameSeen) {
+      keyFrameSeen = true;
+      EXPECT_EQ(-1, picture.Mismatch(left, top, 0)) << "the first key frame shows the stripes";
+    }
+  }
+  ASSERT_TRUE(keyFrameSeen);
+  EXPECT_EQ(-1, picture.Mismatch(left, top, 1)) << "the film ends with the checkerboard";
+}
+
+TEST_F(RecorderEngine, FiftyStartsAndStopsGiveFiftyCompleteFilms) {
+  UseFolder(dir_);  // date-and-time names: many starts fall into one second
+  std::set<std::string> paths;
+  for (int cycle = 0; cycle < 50; ++cycle) {
+    ScriptedMirror* mirror = NextScripted();
+    mirror->AddChanges(Frame(1));
+    mirror->AddChanges(Frame(2));
+    ASSERT_TRUE(recorder_.StartRecording()) << cycle;
+    ASSERT_TRUE(PumpUntil([&] { return mirror->PendingLists() == 0; })) << cycle;
+    ASSERT_TRUE(recorder_.RequestStopRecording());
+    const std::string path = recorder_.MoviePath().Text();
+    EXPECT_TRUE(paths.insert(path).second) << "film " << cycle << " reused " << path;
+  }
+  for (const std::string& path : paths) {
+    const Film film = ReadFilm(path);
+    ASSERT_TRUE(film.headerOk) << path;  // the header digest verified
+    EXPECT_TRUE(film.endedCleanly) << path;
+    uint32_t markers = 0;
+    for (const FilmItem& it : film.items) {
+      if (it.type == kItemFrame && it.kind == kMarker) {
+        EXPECT_EQ(++markers, it.number) << path;
+      }
+    }
+    EXPECT_EQ(markers, film.header.lastFrame) << path;
+    EXPECT_TRUE(FileDigestVerifies(path)) << path;
+  }
+}
+
+TEST_F(RecorderEngine, AStartNeverReplacesAFilmOfTheSameSecond) {
+  UseFolder(dir_ + "\\");
+  // Films under the names of this second and the next few, as a start just before left them.
+  std::vector<std::string> kept;
+  const time_t now = time(nullptr);
+  for (int i = 0; i < 4; ++i) {
+    const time_t t = now + i;
+    const struct tm* local = localtime(&t);
+    char name[64];
+    strftime(name, sizeof name, "%Y%m%d%H%M%S.sgm", local);
+    kept.push_back(dir_ + "\\" + name);
+    FILE* f = fopen(kept.back().c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fputs("an earlier film", f);
+    fclose(f);
+  }
+  NextScripted();
+  ASSERT_TRUE(recorder_.StartRecording());
+  ASSERT_TRUE(recorder_.RequestStopRecording());
+  const std::string path = recorder_.MoviePath().Text();
+  for (const std::string& k : kept) {
+    EXPECT_NE(k, path);
+    const std::vector<uint8_t> bytes = FileBytes(k);
+    EXPECT_EQ("an earlier film", std::string(bytes.begin(), bytes.end())) << k;
+  }
+  EXPECT_TRUE(ReadFilm(path).endedCleanly) << path;
+}
+
+TEST_F(RecorderEngine, FailedStartsLeaveNothingBehind) {
+  WriteCaptureFile(7350 * 10);
+  struct Case {
+    const char* what;
+    bool sound;
+    std::function<void(ScriptedMirror*)> breakIt;
+    bool badFolder;
+    int error;  // expected error code, -1: not checked
+  } cases[] = {
+      {"device missing", false, [](ScriptedMirror* m) { m->openSucceeds = false; }, false,
+       RECORDER_NO_DRIVER},
+      {"movie folder missing", true, nullptr, true, RECORDER_FILE_ERROR},
+      {"driver refuses to enable, with sound",
+       true,
+       [](ScriptedMirror* m) { m->SetAnswer(IOCTL_MIRROR_ENABLE, ScriptedAnswer{false, {}, 0, 1}); },
+       false, -1},
+  };
+  for (const Case& c : cases) {
+    SetSound(c.sound);
+    UseFile(c.badFolder ? dir_ + "\\no such folder\\film.sgm" : dir_ + "\\film.sgm");
+    ScriptedMirror* broken = NextScripted();
+    if (c.breakIt) c.breakIt(broken);
+    EXPECT_FALSE(recorder_.StartRecording()) << c.what;
+    if (c.error >= 0) {
+      EXPECT_EQ(c.error, recorder_.GetError()) << c.what;
+    }
+    // The next start is not refused as "already recording", without a stop in between.
+    UseFile(dir_ + "\\film.sgm");
+    ScriptedMirror* good = NextScripted();
+    good->AddChanges(Frame(1));
+    ASSERT_TRUE(recorder_.StartRecording()) << c.what;
+    EXPECT_EQ(RECORDER_OK, recorder_.GetError());
+    ASSERT_TRUE(PumpUntil([&] { return good->PendingLists() == 0; })) << c.what;
+    ASSERT_TRUE(recorder_.RequestStopRecording());
+    EXPECT_TRUE(ReadFilm(dir_ + "\\film.sgm").endedCleanly) << c.what;
+  }
+}
+
+TEST_F(RecorderEngine, ARefusedStartLeavesTheRunningRecordingAlone) {
+  ScriptedMirror* mirror = NextScripted();
+  ASSERT_TRUE(recorder_.StartRecording());
+  mirror->AddChanges(Frame(1));
+  mirror->AddChanges(Frame(2));
+  ASSERT_TRUE(PumpUntil([&] { return mirror->PendingLists() == 0; }));
+  PumpFor(300);
+  SetSound(true);  // a refused start must not switch the running recording to sound
+  EXPECT_FALSE(recorder_.StartRecording());
+  mirror->AddChanges(Frame(3));
+  ASSERT_TRUE(PumpUntil([&] { return mirror->PendingLists() == 0; }));
+  PumpFor(500);  // fetched is not yet queued: give the capture thread time to post the frame
+  ASSERT_TRUE(recorder_.RequestStopRecording());
+
+  const Film film = ReadFilm(dir_ + "\\film.sgm");
+  ASSERT_TRUE(film.headerOk);
+  uint32_t markers = 0;
+  for (const FilmItem& it : film.items) {
+    if (it.type == kItemFrame && it.kind == kMarker) ++markers;
+  }
+  EXPECT_EQ(3u, markers);
+  EXPECT_EQ(3u, film.header.lastFrame);
+}
+
+TEST_F(RecorderEngine, DriverCheckAndRelease) {
+  struct Case {
+    const char* what;
+    std::function<void(ScriptedMirror*)> setUp;
+    bool ok;
+    int error;
+  } cases[] = {
+      {"attached", nullptr, true, RECORDER_OK},
+      {"device missing", [](ScriptedMirror* m) { m->openSucceeds = false; }, false,
+       RECORDER_NO_DRIVER},
+      {"mirror not listed", [](ScriptedMirror* m) { m->devices.clear(); }, false,
+       RECORDER_ATTACH_FAILED},
+  };
+  for (const Case& c : cases) {
+    ScriptedMirror* m = NextScripted();
+    if (c.setUp) c.setUp(m);
+    EXPECT_EQ(c.ok, recorder_.ProbeDriver()) << c.what;
+    EXPECT_EQ(c.error, recorder_.GetError()) << c.what;
+  }
+  NextScripted();
+  EXPECT_TRUE(recorder_.ReleaseDriver());
+  EXPECT_EQ(RECORDER_OK, recorder_.GetError());
+}
+
+TEST(RecorderEngineLifetime, DeletedWhileRecordingEndsTheFilm) {
+  const std::string path = testing::TempDir() + "recorder_engine_lifetime.sgm";
+  DeleteFileA(path.c_str());
+  {
+    TestRecorder recorder;
+    ASSERT_TRUE(recorder.Settings().Open((testing::TempDir() + "recorder_engine_lifetime.ini").c_str()));
+    FileSettings file;
+    file.autocreatefile = 0;
+    file.filename = path.c_str();
+    ASSERT_TRUE(recorder.Settings().SetFile(file, 0));
+    ScriptedMirror* m = WorkingMirror();
+    m->AddChanges(Frame(1));
+    recorder.mirror = [m]() { return m; };
+    EXPECT_TRUE(recorder.RequestStopRecording()) << "idle: only acknowledged";
+    ASSERT_TRUE(recorder.StartRecording());
+    ASSERT_TRUE(PumpUntil([&] { return m->PendingLists() == 0; }));
+  }
+  const Film film = ReadFilm(path);
+  ASSERT_TRUE(film.headerOk);
+  EXPECT_TRUE(film.endedCleanly);
+  DeleteFileA(path.c_str());
+}
+
+}  // namespace
