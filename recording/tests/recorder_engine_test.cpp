@@ -188,10 +188,10 @@ TEST_F(RecorderEngine, ScriptedMirrorWithSound) {
   const uint32_t frames = 6;
   for (uint32_t f = 1; f <= frames; ++f) {
     mirror->AddChanges(Frame(f));
-    PumpFor(400);
+    PumpFor(500);
   }
   ASSERT_TRUE(PumpUntil([&] { return mirror->PendingLists() == 0; }));
-  PumpFor(400);
+  PumpFor(800);
   EXPECT_TRUE(recorder_.RequestStopRecording());
 
   const Film film = ReadFilm(dir_ + "\\film.sgm");

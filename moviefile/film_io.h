@@ -1,0 +1,116 @@
+// FilmIO: the block-level movie reader and writer over the container VELDFilmC. Writing, it turns
+// header, frame, cursor and sound records into blocks, keeps the previous-block chain and cuts
+// payloads into pieces of at most 32,768 bytes, compressed with zlib when a record asks. Reading,
+// it verifies the header block, hands out one logical item per call with its payload reassembled,
+// and positions itself at frame markers and key frames. Films come from strangers: every length,
+// count and offset read from one is checked before it is used.
+#pragma once
+
+#include "film_blocks.h"
+#include "film_records.h"
+#include "veld_film.h"
+
+#include "ybuffer.h"
+
+#include <cstdint>
+
+enum FilmStatus {
+  kFilmOk = 0,
+  kFilmOpenError = 1,
+  kFilmCreateError = 2,
+  kFilmNotOpened = 3,
+  kFilmWriteError = 4,
+  kFilmReadError = 5,
+  kFilmCorrupted = 6,
+  kFilmInvalidFormat = 7,
+  kFilmInvalidStreamKey = 8,
+  kFilmCompressError = 9,
+  kFilmInvalidFrame = 10,
+};
+
+// Texts of codes 0..10; any other code gives the text answered last ("unknown" at first).
+const char* FilmStatusText(int code);
+
+class FilmIO {
+public:
+  FilmIO();
+  ~FilmIO();
+  FilmIO(const FilmIO&) = delete;
+  FilmIO& operator=(const FilmIO&) = delete;
+
+  // Writing.
+  bool Create(const char* path, int compressionMode, int dontCreate, int formatVersion);
+  bool WriteHeader(const FilmHeaderRecord& record);
+  bool WriteFrame(FilmFrameRecord& record);
+  bool WriteCursor(const FilmCursorRecord& record);
+  bool WriteSound(FilmSoundRecord& record);
+  bool WriteEnd();
+  bool FinishHeader(int lastFrame, int endTime);
+  bool Close();
+  bool IsOpen() const { return open != 0; }
+
+  // Reading.
+  bool Open(const char* path);
+  bool ReadHeader(FilmHeaderRecord* record);
+  bool ReadBlock(FilmReadItem* item);
+  bool GoToFrame(unsigned frame);
+  bool SeekKeyFrame(int frame);
+  bool SeekBlock(int64_t offset);
+  void CancelScan() { cancel = 1; }
+
+  FilmStatus Status() const { return status; }
+  int CurrentFrame() const { return int(currentFrame); }
+  const FilmHeaderRecord& Header() const { return header; }
+
+private:
+  // Writing.
+  bool EnterWrite();
+  bool WriteBlockStep(FilmBlock& block, bool chainsStream);
+  bool WritePieces(const uint8_t* bytes, uint32_t length, bool sound);
+  bool CompressPayload(int method, const uint8_t* bytes, uint32_t length, uint8_t** out,
+                       uint32_t* outLength);
+
+  // Reading.
+  struct Pending;
+  struct Blocks;
+  bool DecodeHeader1(const uint8_t* slot, int slotLength, FilmHeaderRecord* record);
+  bool DecodeHeader2(const uint8_t* slot, int slotLength, FilmHeaderRecord* record);
+  bool DecodeHeader(FilmHeaderBlock& block, const uint8_t* slot, int slotLength,
+                    FilmHeaderRecord* record);
+  bool FillReadBuffer(int readSize);
+  int DecodeFront(YMsgStructClass& block);
+  void ConsumeFront(int length);
+  bool ReadFrameBlock(FilmFrameBlock& block, FilmReadItem* item, Pending& pending);
+  bool SetUpPayload(uint32_t compression, uint32_t rawLength, uint32_t storedLength,
+                    uint32_t pieceCount, uint32_t rawLimit, uint8_t** data, uint32_t* length,
+                    uint8_t** compressedData, uint32_t* compressedLength, Pending& pending);
+  bool AppendPiece(FilmDataBlock& block, FilmReadItem* item, Pending& pending);
+  void DropPending(FilmReadItem* item, Pending& pending);
+  bool UncompressPayload(int method, const uint8_t* bytes, uint32_t length, uint8_t** out,
+                         uint32_t* inOutLength);
+  bool ScanToFrame(uint32_t frame, bool forward);
+  bool StepFrameMarker(uint32_t* frameOut, bool* keyFrameSeen, bool forward);
+  bool SeekReadPosition();
+  void ClearReadBuffer();
+  uint32_t FrameRawLimit() const;
+  void DropContainer();
+  void DeleteBlocks();
+
+  uint32_t formatVersion = 0;
+  FilmHeaderRecord header;
+  uint32_t lastBlockOffset = 0;
+  uint32_t firstBlock = 0;
+  uint32_t cancel = 0;
+  int32_t lastKeyFrame = 0;
+  uint32_t lastKeyFrameOffset = 0;
+  uint32_t currentFrame = 0;
+  uint32_t nextBlockOffset = 0;
+  uint32_t scannedBackward = 0;
+  VELDFilmC* container = nullptr;
+  FilmStatus status = kFilmNotOpened;
+  uint32_t open = 0;
+  uint32_t endOfData = 0;
+  YBufferC* readBuffer = nullptr;
+  // Block objects the reader decodes into, made once: building one costs more than decoding it.
+  Blocks* blocks = nullptr;
+};

@@ -1,0 +1,525 @@
+#include "film_io.h"
+#include "film_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace filmtest;
+
+namespace {
+
+class FilmIOTest : public testing::Test {
+protected:
+  void SetUp() override {
+    static int counter = 0;
+    dir_ = fs::temp_directory_path() /
+           ("brivo_filmio_" + std::to_string(uintptr_t(this) & 0xFFFFFF) + "_" +
+            std::to_string(++counter));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "film.sgm").string();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+// The blocks of a film's data stream: offset, type, length, prevBlock.
+struct RawBlock {
+  uint32_t offset;
+  uint8_t type;
+  uint32_t length;
+  uint32_t prev;
+  Bytes bytes;
+};
+
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+std::vector<RawBlock> Blocks(const Bytes& file) {
+  std::vector<RawBlock> blocks;
+  const size_t start = 1068, end = file.size() - 16;
+  for (size_t at = start; at + 9 <= end;) {
+    RawBlock b{uint32_t(at - start), file[at], Be32(&file[at + 1]), Be32(&file[at + 5]), {}};
+    if (b.length < 9 || at + b.length > end) break;
+    b.bytes.assign(file.begin() + long(at), file.begin() + long(at + b.length));
+    blocks.push_back(b);
+    at += b.length;
+  }
+  return blocks;
+}
+
+TEST_F(FilmIOTest, BothFormatsRoundTrip) {
+  for (int version : {1, 2}) {
+    for (int compression : {0, 1}) {
+      SCOPED_TRACE("version " + std::to_string(version) + " compression " +
+                   std::to_string(compression));
+      SampleFilm film;
+      film.version = version;
+      film.compression = compression;
+      film.width = 200;  // key frames of 60,000 bytes: two pieces raw
+      film.height = 100;
+      const std::vector<Item> expected = WriteSampleFilm(path_, film);
+      ASSERT_FALSE(expected.empty());
+
+      FilmIO io;
+      ASSERT_TRUE(io.Open(path_.c_str()));
+      FilmHeaderRecord header;
+      ASSERT_TRUE(io.ReadHeader(&header));
+      EXPECT_EQ(version, header.version);
+      EXPECT_EQ(200, header.right);
+      EXPECT_EQ(5u, header.frameRate);
+      EXPECT_EQ(12u, header.lastFrame);
+      EXPECT_EQ(1700000100u, header.endTime);
+      EXPECT_EQ(version == 2 ? 2u : 0u, header.soundKind);
+      EXPECT_STREQ("Brivola Recorder v.1.3.0.1", header.creator);
+      EXPECT_EQ(expected, ReadItems(io));
+      EXPECT_EQ(kFilmOk, io.Status());
+      // After the end item there is nothing more.
+      FilmReadItem read = {13, nullptr};
+      EXPECT_FALSE(io.ReadBlock(&read));
+      EXPECT_EQ(kFilmCorrupted, io.Status());
+      TakeItem(read);
+      EXPECT_TRUE(io.Close());
+    }
+  }
+}
+
+TEST_F(FilmIOTest, WriterCutsPayloadsAndChainsBlocks) {
+  FilmIO io;
+  ASSERT_TRUE(io.Create(path_.c_str(), 0, 0, 2));
+  ASSERT_TRUE(io.WriteHeader(FilmHeaderRecord()));
+  FilmFrameRecord marker;
+  marker.kind = kFilmFrameMarker;
+  marker.frameNumber = 1;
+  EXPECT_TRUE(io.WriteFrame(marker));
+
+  Bytes pixels = Pattern(100000, 3);
+  FilmFrameRecord key;
+  key.kind = kFilmKeyFrame;
+  key.frameNumber = 1;
+  key.data = pixels.data();
+  key.length = 100000;
+  EXPECT_TRUE(io.WriteFrame(key));
+
+  Bytes exact = Pattern(65536, 4);
+  FilmFrameRecord rect;
+  rect.kind = kFilmChangedRect;
+  rect.frameNumber = 1;
+  rect.data = exact.data();
+  rect.length = 65536;
+  EXPECT_TRUE(io.WriteFrame(rect));
+  EXPECT_TRUE(io.WriteEnd());
+  EXPECT_TRUE(io.Close());
+
+  const std::vector<RawBlock> blocks = Blocks(ReadFileBytes(path_));
+  ASSERT_EQ(10u, blocks.size());
+  const uint8_t types[] = {2, 2, 3, 3, 3, 3, 2, 3, 3, 8};
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(types[i], blocks[i].type) << i;
+    // The first two blocks carry 0, every later one the offset of the block before it.
+    EXPECT_EQ(i < 2 ? 0u : blocks[i - 1].offset, blocks[i].prev) << i;
+  }
+  EXPECT_EQ(43u, blocks[0].length);
+  EXPECT_EQ(4u, Be32(&blocks[1].bytes[39]));  // pieceCount
+  const uint32_t offsets[] = {0, 32768, 65536, 98304};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(offsets[i], Be32(&blocks[size_t(2 + i)].bytes[9]));
+  EXPECT_EQ(15u + 1696, blocks[5].length);
+  EXPECT_EQ(2u, Be32(&blocks[6].bytes[39]));
+  EXPECT_EQ(15u + 32768, blocks[7].length);
+  EXPECT_EQ(15u + 32768, blocks[8].length);
+}
+
+TEST_F(FilmIOTest, SmallOrIncompressiblePayloadsAreStoredRaw) {
+  FilmIO io;
+  ASSERT_TRUE(io.Create(path_.c_str(), 0, 0, 2));
+  io.WriteHeader(SampleHeader(SampleFilm()));
+  uint8_t tiny[4] = {1, 2, 3, 4};
+  FilmFrameRecord rect;
+  rect.kind = kFilmChangedRect;
+  rect.frameNumber = 1;
+  rect.right = rect.bottom = 1;
+  rect.data = tiny;
+  rect.length = 4;
+  rect.compression = 1;
+  EXPECT_TRUE(io.WriteFrame(rect));
+  FilmSoundRecord sound;
+  sound.data = tiny;
+  sound.length = 3;
+  sound.compression = 1;
+  EXPECT_TRUE(io.WriteSound(sound));
+
+  // Empty payloads cannot be read back and are refused.
+  FilmFrameRecord emptyKey;
+  emptyKey.kind = kFilmKeyFrame;
+  EXPECT_FALSE(io.WriteFrame(emptyKey));
+  FilmFrameRecord emptyRect;
+  emptyRect.kind = kFilmChangedRect;
+  EXPECT_FALSE(io.WriteFrame(emptyRect));
+  FilmFrameRecord badKind;
+  badKind.kind = 7;
+  EXPECT_FALSE(io.WriteFrame(badKind));
+  EXPECT_EQ(kFilmWriteError, io.Status());
+  EXPECT_TRUE(io.WriteEnd());
+  EXPECT_TRUE(io.Close());
+
+  const std::vector<RawBlock> blocks = Blocks(ReadFileBytes(path_));
+  ASSERT_EQ(5u, blocks.size());
+  EXPECT_EQ(0, blocks[0].bytes[30]);  // compression 0
+  EXPECT_EQ(0, blocks[2].bytes[13]);
+
+  FilmIO reader;
+  ASSERT_TRUE(reader.Open(path_.c_str()));
+  FilmHeaderRecord header;
+  ASSERT_TRUE(reader.ReadHeader(&header));
+  const std::vector<Item> items = ReadItems(reader);
+  ASSERT_EQ(3u, items.size());
+  EXPECT_EQ(Bytes(tiny, tiny + 4), items[0].payload);
+  EXPECT_EQ(Bytes(tiny, tiny + 3), items[1].payload);
+  EXPECT_EQ(uint32_t(kFilmEndBlock), items[2].type);
+}
+
+TEST_F(FilmIOTest, WriterStatesAndHeaderRewrite) {
+  FilmIO idle;
+  EXPECT_FALSE(idle.Close());
+  EXPECT_EQ(kFilmNotOpened, idle.Status());
+  EXPECT_FALSE(idle.WriteEnd());
+  EXPECT_EQ(kFilmNotOpened, idle.Status());
+  EXPECT_FALSE(idle.Create(path_.c_str(), 0, 1, 2));
+  EXPECT_FALSE(idle.Create((dir_ / "no" / "dir.sgm").string().c_str(), 0, 0, 2));
+  EXPECT_EQ(kFilmCreateError, idle.Status());
+
+  FilmIO io;
+  ASSERT_TRUE(io.Create(path_.c_str(), 0, 0, 1));
+  ASSERT_TRUE(io.WriteHeader(SampleHeader(SampleFilm())));
+  uint8_t bytes[8] = {};
+  FilmSoundRecord sound;
+  sound.data = bytes;
+  sound.length = 8;
+  const size_t before = ReadFileBytes(path_).size();
+  EXPECT_FALSE(io.WriteSound(sound));  // format 1 has no sound
+  EXPECT_EQ(before, ReadFileBytes(path_).size());
+  ASSERT_TRUE(io.WriteEnd());
+  const Bytes stream = ReadFileBytes(path_);
+  ASSERT_TRUE(io.FinishHeader(42, 1234));
+  const Bytes after = ReadFileBytes(path_);
+  EXPECT_EQ(Bytes(stream.begin() + 1068, stream.end()), Bytes(after.begin() + 1068, after.end()));
+  EXPECT_TRUE(io.Close());
+
+  FilmIO reader;
+  ASSERT_TRUE(reader.Open(path_.c_str()));
+  FilmHeaderRecord header;
+  ASSERT_TRUE(reader.ReadHeader(&header));
+  EXPECT_EQ(1, header.version);
+  EXPECT_EQ(42u, header.lastFrame);
+  EXPECT_EQ(1234u, header.endTime);
+}
+
+TEST_F(FilmIOTest, HeaderChecks) {
+  WriteSampleFilm(path_, SampleFilm());
+  const Bytes good = ReadFileBytes(path_);
+  const struct {
+    const char* what;
+    size_t at;
+    uint8_t xorWith;
+    FilmStatus expected;
+  } cases[] = {
+      {"type", 44, 0x05, kFilmInvalidFormat},       // 9 -> 12
+      {"digest", 44 + 268 - 1, 0x01, kFilmCorrupted},
+      {"field", 44 + 32, 0x01, kFilmCorrupted},     // lastFrame
+      {"creator length", 44 + 55, 0x40, kFilmCorrupted},  // past the slot: bounded by it
+      {"block length", 44 + 2, 0x33, kFilmOk},      // not covered by the digest
+  };
+  for (const auto& c : cases) {
+    Bytes bad = good;
+    bad[c.at] ^= c.xorWith;
+    ASSERT_TRUE(WriteFileBytes(path_, bad));
+    FilmIO io;
+    ASSERT_TRUE(io.Open(path_.c_str())) << c.what;
+    FilmHeaderRecord header;
+    EXPECT_EQ(c.expected == kFilmOk, io.ReadHeader(&header)) << c.what;
+    EXPECT_EQ(c.expected, io.Status()) << c.what;
+  }
+
+  FilmIO io;
+  EXPECT_FALSE(io.Open((dir_ / "absent.sgm").string().c_str()));
+  EXPECT_EQ(kFilmOpenError, io.Status());
+  FilmHeaderRecord header;
+  FilmReadItem read = {13, nullptr};
+  EXPECT_FALSE(io.ReadBlock(&read));
+  EXPECT_EQ(kFilmNotOpened, io.Status());
+}
+
+TEST_F(FilmIOTest, SeekingToFramesAndKeyFrames) {
+  SampleFilm film;
+  film.frames = 23;
+  film.keyEvery = 5;  // key frames at 1, 6, 11, 16, 21
+  WriteSampleFilm(path_, film);
+  FilmIO io;
+  ASSERT_TRUE(io.Open(path_.c_str()));
+  FilmHeaderRecord header;
+  ASSERT_TRUE(io.ReadHeader(&header));
+
+  auto next = [&] {
+    FilmReadItem read = {13, nullptr};
+    EXPECT_TRUE(io.ReadBlock(&read)) << io.Status();
+    return TakeItem(read);
+  };
+
+  EXPECT_FALSE(io.GoToFrame(0));
+  EXPECT_EQ(kFilmInvalidFrame, io.Status());
+  ASSERT_TRUE(io.GoToFrame(9));
+  Item item = next();
+  EXPECT_EQ(uint32_t(kFilmFrameMarker), item.kind);
+  EXPECT_EQ(9u, item.number);
+
+  ASSERT_TRUE(io.SeekKeyFrame(18));  // forwards
+  item = next();
+  EXPECT_EQ(uint32_t(kFilmKeyFrame), item.kind);
+  EXPECT_EQ(16u, item.number);
+
+  ASSERT_TRUE(io.SeekKeyFrame(8));  // backwards: stops at the marker before key frame 6
+  EXPECT_EQ(6, io.CurrentFrame());
+  item = next();
+  EXPECT_EQ(uint32_t(kFilmFrameMarker), item.kind);
+  EXPECT_EQ(6u, item.number);
+  item = next();
+  EXPECT_EQ(uint32_t(kFilmKeyFrame), item.kind);
+
+  ASSERT_TRUE(io.SeekKeyFrame(1));  // backwards to the marker at offset 0
+  item = next();
+  EXPECT_EQ(uint32_t(kFilmFrameMarker), item.kind);
+  EXPECT_EQ(1u, item.number);
+
+  EXPECT_FALSE(io.GoToFrame(24));
+  EXPECT_EQ(kFilmInvalidFrame, io.Status());
+  ASSERT_TRUE(io.SeekKeyFrame(23));
+  item = next();
+  EXPECT_EQ(21u, item.number);
+}
+
+TEST_F(FilmIOTest, ForwardSeekWithoutKeyFramesFails) {
+  FilmIO writer;
+  ASSERT_TRUE(writer.Create(path_.c_str(), 0, 0, 2));
+  writer.WriteHeader(SampleHeader(SampleFilm()));
+  for (uint32_t f = 1; f <= 3; ++f) {
+    FilmFrameRecord marker;
+    marker.kind = kFilmFrameMarker;
+    marker.frameNumber = f;
+    writer.WriteFrame(marker);
+  }
+  writer.WriteEnd();
+  writer.Close();
+
+  FilmIO io;
+  ASSERT_TRUE(io.Open(path_.c_str()));
+  EXPECT_FALSE(io.SeekKeyFrame(3));
+  EXPECT_EQ(kFilmInvalidFrame, io.Status());
+}
+
+// Builds a film from hand-made blocks after a valid header.
+class CraftedFilm {
+public:
+  explicit CraftedFilm(const std::string& path) : path_(path) {
+    io_.Create(path.c_str(), 0, 0, 2);
+    io_.WriteHeader(SampleHeader(SampleFilm()));
+    io_.Close();
+    file_ = ReadFileBytes(path);
+    file_.resize(file_.size() - 16);  // the trailer goes back on at the end
+  }
+  CraftedFilm& Add(FilmBlock& block, uint32_t prev, int32_t length = -1) {
+    block.prevBlock.Set(prev);
+    block.blockLength.Set(length < 0 ? block.GetLength() : uint32_t(length));
+    const uint8_t* p = block.Message();
+    file_.insert(file_.end(), p, p + block.GetLength());
+    return *this;
+  }
+  uint32_t Size() const { return uint32_t(file_.size() - 1068); }
+  void Save() {
+    Bytes out = file_;
+    out.resize(out.size() + 16, 0);
+    WriteFileBytes(path_, out);
+  }
+
+private:
+  std::string path_;
+  FilmIO io_;
+  Bytes file_;
+};
+
+FilmFrameBlock* Frame(uint32_t number, uint8_t kind, uint32_t raw = 0, uint32_t pieces = 0) {
+  FilmFrameBlock* b = new FilmFrameBlock;
+  b->frameNumber.Set(number);
+  b->kind.Set(kind);
+  b->rect.Set(0, 0, 1, 1);
+  b->compression.Set(0);
+  b->rawLength.Set(raw);
+  b->storedLength.Set(0);
+  b->pieceCount.Set(pieces);
+  return b;
+}
+
+FilmStatus ReadToEnd(const std::string& path) {
+  FilmIO io;
+  if (!io.Open(path.c_str())) return io.Status();
+  FilmHeaderRecord header;
+  io.ReadHeader(&header);
+  ReadItems(io, 1000);
+  return io.Status();
+}
+
+TEST_F(FilmIOTest, CraftedStreamsEndWithAStatus) {
+  {  // rawLength far beyond the picture: refused before anything is allocated
+    CraftedFilm film(path_);
+    std::unique_ptr<FilmFrameBlock> f(Frame(1, kFilmKeyFrame, 0xFFFFFFF0u, 131072));
+    film.Add(*f, 0).Save();
+    EXPECT_EQ(kFilmCorrupted, ReadToEnd(path_));
+  }
+  {  // piece count that does not match the stored length
+    CraftedFilm film(path_);
+    std::unique_ptr<FilmFrameBlock> f(Frame(1, kFilmKeyFrame, 100, 2));
+    film.Add(*f, 0).Save();
+    EXPECT_EQ(kFilmCorrupted, ReadToEnd(path_));
+  }
+  {  // the pieces fall short of the payload: no uninitialised bytes handed out
+    CraftedFilm film(path_);
+    std::unique_ptr<FilmFrameBlock> f(Frame(1, kFilmKeyFrame, 100, 1));
+    FilmDataBlock piece;
+    uint8_t bytes[60] = {};
+    piece.piece.SetData(bytes, 60);
+    film.Add(*f, 0).Add(piece, 0).Save();
+    EXPECT_EQ(kFilmCorrupted, ReadToEnd(path_));
+  }
+  {  // a cursor and an end block inside a payload: refused, the pending record freed
+    for (bool end : {false, true}) {
+      CraftedFilm film(path_);
+      std::unique_ptr<FilmFrameBlock> f(Frame(1, kFilmKeyFrame, 40000, 2));
+      FilmDataBlock piece;
+      Bytes bytes(32768, 1);
+      piece.piece.SetData(bytes.data(), 32768);
+      FilmCursorBlock2 cursor;
+      FilmEndBlock endBlock;
+      film.Add(*f, 0).Add(piece, 0);
+      if (end) {
+        film.Add(endBlock, 43);
+      } else {
+        film.Add(cursor, 43);
+      }
+      film.Save();
+      EXPECT_EQ(kFilmCorrupted, ReadToEnd(path_)) << end;
+    }
+  }
+}
+
+TEST_F(FilmIOTest, ScansStopOnBrokenChains) {
+  {  // a data block whose blockLength is 0 would hold a forward scan in place
+    CraftedFilm film(path_);
+    std::unique_ptr<FilmFrameBlock> marker(Frame(1, kFilmFrameMarker));
+    FilmDataBlock piece;
+    uint8_t byte = 0;
+    piece.piece.SetData(&byte, 1);
+    std::unique_ptr<FilmFrameBlock> marker2(Frame(2, kFilmFrameMarker));
+    film.Add(*marker, 0).Add(piece, 0, 0).Add(*marker2, 43).Save();
+    FilmIO io;
+    ASSERT_TRUE(io.Open(path_.c_str()));
+    EXPECT_FALSE(io.GoToFrame(2));
+    EXPECT_EQ(kFilmCorrupted, io.Status());
+  }
+  {  // a prevBlock that points forwards would cycle a backward scan
+    CraftedFilm film(path_);
+    std::unique_ptr<FilmFrameBlock> m1(Frame(1, kFilmFrameMarker));
+    std::unique_ptr<FilmFrameBlock> m2(Frame(2, kFilmChangedRect));
+    std::unique_ptr<FilmFrameBlock> m3(Frame(3, kFilmFrameMarker));
+    FilmEndBlock end;
+    film.Add(*m1, 0).Add(*m2, 86).Add(*m3, 43).Add(end, 86).Save();
+    FilmIO io;
+    ASSERT_TRUE(io.Open(path_.c_str()));
+    ASSERT_TRUE(io.GoToFrame(3));
+    EXPECT_FALSE(io.GoToFrame(1));
+    EXPECT_EQ(kFilmCorrupted, io.Status());
+  }
+}
+
+TEST_F(FilmIOTest, TruncatedFilmsEndWithCorruption) {
+  SampleFilm film;
+  film.frames = 3;
+  WriteSampleFilm(path_, film);
+  const Bytes whole = ReadFileBytes(path_);
+  const std::vector<RawBlock> blocks = Blocks(whole);
+  ASSERT_GT(blocks.size(), 4u);
+  // Cut inside the second block, and right before the end block.
+  for (size_t keep : {size_t(1068 + blocks[1].offset + 20), size_t(1068 + blocks.back().offset)}) {
+    Bytes cut(whole.begin(), whole.begin() + long(keep));
+    cut.resize(cut.size() + 16, 0);
+    WriteFileBytes(path_, cut);
+    EXPECT_EQ(kFilmCorrupted, ReadToEnd(path_)) << keep;
+  }
+}
+
+TEST(FilmStatusText, TextsAndTheLastOneAnswered) {
+  EXPECT_STREQ("File corrupted0", FilmStatusText(6));
+  EXPECT_STREQ("File corrupted0", FilmStatusText(99));
+  EXPECT_STREQ("Invalid frame number", FilmStatusText(10));
+  EXPECT_STREQ("Ok", FilmStatusText(0));
+}
+
+}  // namespace
+
+namespace {
+
+// Every read of a damaged film ends with a status: no crash, no hang, no leak (the sanitizers
+// watch the native run).
+void ReadDamaged(const std::string& path) {
+  FilmIO io;
+  if (io.Open(path.c_str())) {
+    FilmHeaderRecord header;
+    io.ReadHeader(&header);
+    ReadItems(io, 200);
+    io.GoToFrame(3);
+    io.SeekKeyFrame(2);
+    ReadItems(io, 5);
+    io.SeekKeyFrame(1);
+    io.GoToFrame(1);
+  }
+  io.Close();
+}
+
+TEST_F(FilmIOTest, EveryCutAndEveryFlippedByteEndsWithAStatus) {
+  SampleFilm film;
+  film.frames = 3;
+  film.keyEvery = 2;
+  film.width = 16;
+  film.height = 8;
+  const std::vector<Item> expected = WriteSampleFilm(path_, film);
+  const Bytes whole = ReadFileBytes(path_);
+  const std::string damaged = (dir_ / "damaged.sgm").string();
+
+  for (size_t keep = 0; keep < whole.size(); ++keep) {
+    ASSERT_TRUE(WriteFileBytes(damaged, Bytes(whole.begin(), whole.begin() + long(keep))));
+    ReadDamaged(damaged);
+  }
+  for (size_t at = 0; at < whole.size(); ++at) {
+    Bytes flipped = whole;
+    flipped[at] ^= 0xFF;
+    ASSERT_TRUE(WriteFileBytes(damaged, flipped));
+    ReadDamaged(damaged);
+  }
+  // The undamaged film still reads whole.
+  FilmIO io;
+  ASSERT_TRUE(io.Open(path_.c_str()));
+  FilmHeaderRecord header;
+  ASSERT_TRUE(io.ReadHeader(&header));
+  EXPECT_EQ(expected, ReadItems(io));
+}
+
+}  // namespace

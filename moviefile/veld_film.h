@@ -1,0 +1,146 @@
+// VELDFilmC: the ".sgm" movie file container, one object per open file. Writing, it lays down
+// the prefix (header message, two tags, two 512-byte slots), passes every data byte through a
+// running MD5 and an optional cipher, lets its user rewrite the user-header slot, and ends the
+// file with the digest; when asked it then rewrites the file with its data stream deflated.
+// Reading, it checks the prefix and delivers the plain data stream, deciphering and inflating as
+// needed, and seeks within plain files. Users see data-stream offsets only.
+#pragma once
+
+#include "film_container_header.h"
+#include "md5.h"
+#include "stream_cipher.h"
+
+#include "ybuffer.h"
+#include "ydata.h"
+#include "ystring.h"
+#include "ycriticalsection.h"
+
+#include <cstdint>
+#include <cstdio>
+
+struct z_stream_s;
+
+class VELDFilmC {
+public:
+  // Status codes. 4, 5, 7 (mostly), 23, 26 and the level case of 14 come only from the compress
+  // pass and reach the caller as Close's answer. 18 is not used.
+  enum ErrorT : int32_t {
+    kOk = 0,
+    kErrOpenRead = 1,        // the file cannot be opened for reading
+    kErrCreate = 2,          // the file cannot be created
+    kErrNoFile = 3,          // no open file
+    kErrReopen = 4,          // compress pass: the closed file cannot be reopened
+    kErrTempCreate = 5,      // compress pass: the temporary file cannot be created
+    kErrCipherNotAllowed = 6,  // cipher attached to a file created without one
+    kErrDeflate = 7,
+    kErrInflate = 8,
+    kErrPrefix = 9,          // the prefix cannot be read in full
+    kErrNotReading = 10,     // Read on a container being written
+    kErrNotWriting = 11,     // Write on a container opened for reading
+    kErrShortWrite = 12,
+    kErrVersion = 13,
+    kErrCompression = 14,
+    kErrCipherKind = 15,
+    kErrSignature = 16,
+    kErrContentKind = 17,
+    kErrNoCipher = 19,       // enciphered data and no cipher attached
+    kErrWrongKey = 20,
+    kErrNoKeyCheck = 21,     // enciphered file without a key check; reading goes on
+    kErrDigest = 22,
+    kErrTempName = 23,
+    kErrMode = 24,           // not allowed in this mode
+    kErrPosition = 25,       // positioning failed, or an offset outside the data stream
+    kErrReplace = 26,        // compress pass: the compressed file could not replace the movie
+    kErrTooLarge = 27,       // the file would pass the 2 GB that its 32-bit offsets can address
+  };
+
+  enum { kModeCreate = 0, kModeOpen = 1 };
+  enum { kSlotSize = 512, kTagSize = 16, kDigestSize = 16, kChunkSize = 1024 };
+
+  VELDFilmC(const char* path, int mode, const uint8_t* userBytes, int userLength, int contentKind,
+            const CipherBase* cipher, int compressionLevel, const char* checkName);
+  ~VELDFilmC();
+  VELDFilmC(const VELDFilmC&) = delete;
+  VELDFilmC& operator=(const VELDFilmC&) = delete;
+
+  ErrorT LastError() const { return lastError; }
+
+  // Writing.
+  int Write(const uint8_t* bytes, int n);
+  int Tell() const { return dataPosition; }
+  bool WriteUserHeader(const YDataC& header);
+  int SetCompressionLevel(int level);
+  ErrorT Close();
+
+  // Reading.
+  ErrorT CheckHeader() const;
+  int Read(uint8_t* out, int n);
+  int ReadInto(YBufferC& target, int n, bool reset);
+  ErrorT Seek(int64_t offset);
+  YDataC GetUserHeader() const;
+  int AttachCipher(const CipherBase& cipher);
+
+  // Header access and checks.
+  int CompressionLevel() const;
+  int CipherKind() const;
+  int ContentKind() const;
+  bool GetUserBytes(uint8_t** data, int* size);
+  int UserBytesLength() const;
+  void MakeTag(const uint8_t* bytes, int n, uint8_t out[16]) const;
+  bool CheckTag(const uint8_t* bytes, int n, const uint8_t tag[16]) const;
+  bool CheckHeaderTag();
+  bool CheckFileName(const char* name);
+  bool ReadStoredDigest(uint8_t out[16]) const;
+  ErrorT VerifyDigest();
+  int Progress() const;
+  static int FileVersion(const char* path);
+
+  // Whether a file holding prefixBytes, dataBytes and the trailer stays addressable by 32-bit
+  // signed offsets.
+  static bool FitsFileLimit(int64_t prefixBytes, int64_t dataBytes);
+
+private:
+  void InitNew(const char* path, const uint8_t* userBytes, int userLength, int contentKind,
+               const CipherBase* cipher);
+  void Open(const char* path);
+  ErrorT ReadPrefix(FILE* file, FilmContainerHeader& header);
+  ErrorT FillBuffer();
+  ErrorT InflateChunk();
+  ErrorT CheckStreamKey();
+  ErrorT CompressPass();
+  ErrorT DeflateCopy(FILE* in, FILE* out);
+  bool CipherMatches() const;
+  bool InflaterHasInput() const;
+  void DigestHeaderMessage(Md5Context* digest);
+
+  YStringC filePath;
+  int32_t compressionLevel = 0;
+  int32_t openMode = -1;
+  FILE* fileStream = nullptr;
+  ErrorT lastError = kOk;
+  ErrorT prefixResult = kOk;
+  uint8_t prefixRead = 0;
+  CipherBase* attachedCipher = nullptr;
+  ErrorT keyCheckResult = kOk;
+  uint8_t keyChecked = 0;
+  FilmContainerHeader headerMessage;
+  uint8_t tagA[kTagSize] = {};
+  uint8_t tagB[kTagSize] = {};
+  uint8_t spareSlot[kSlotSize] = {};
+  uint8_t userHeaderSlot[kSlotSize] = {};
+  int32_t prefixLength = 0;
+  int32_t userSlotOffset = 0;
+  int32_t dataPosition = 0;
+  Md5Context runningDigest = {};
+  YBufferC dataBuffer;
+  YBufferC inflateInput;
+  int32_t dataLength = 0;
+  int32_t readOffset = 0;
+  z_stream_s* inflater = nullptr;
+  int32_t inflateFlush = 0;
+  uint8_t inflateEnded = 0;  // the zlib stream reached its end; what follows is not data
+  // Only the digest check reads the running digest back: other readers skip the MD5 work.
+  uint8_t digestReads = 0;
+  YCriticalSectionC writeLock;
+  YStringC checkName;
+};
