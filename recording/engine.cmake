@@ -2,30 +2,23 @@
 # SGR_Recorder itself (Win32 build). Included from this folder's CMakeLists.txt.
 add_library(recording_engine STATIC
   movie_name.cpp
+  movie_writing.cpp
   sound_interleave.cpp
 )
-target_include_directories(recording_engine PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(recording_engine PUBLIC recording recorder_settings foundation)
-set(engine_logic_tests tests/sound_interleave_test.cpp tests/movie_name_test.cpp)
-
-# Writing movies needs the film writer.
-if(TARGET moviefile)
-  target_sources(recording_engine PRIVATE movie_writing.cpp)
-  target_link_libraries(recording_engine PUBLIC moviefile)
-  list(APPEND engine_logic_tests tests/movie_writing_test.cpp)
-  if(WIN32)
-    target_sources(recording_engine PRIVATE recorder_engine_win32.cpp)
-  endif()
-
-  # End to end under Wine: the whole screen and the test sound device.
-  brivo_add_test(recording_engine_test LABEL recording WIN32_ONLY
-    SOURCES tests/recorder_engine_test.cpp tests/scripted_mirror.cpp
-    LIBS recording_engine)
-  if(WIN32)
-    set_tests_properties(recording_engine_test PROPERTIES RESOURCE_LOCK "desktop;sound")
-  endif()
+if(WIN32)
+  target_sources(recording_engine PRIVATE recorder_engine_win32.cpp)
 endif()
+target_include_directories(recording_engine PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(recording_engine PUBLIC recording moviefile recorder_settings foundation)
 
 brivo_add_test(recording_engine_logic_test LABEL recording
-  SOURCES ${engine_logic_tests}
+  SOURCES tests/sound_interleave_test.cpp tests/movie_name_test.cpp tests/movie_writing_test.cpp
   LIBS recording_engine)
+
+# End to end under Wine: the whole screen and the test sound device.
+brivo_add_test(recording_engine_test LABEL recording WIN32_ONLY
+  SOURCES tests/recorder_engine_test.cpp tests/scripted_mirror.cpp
+  LIBS recording_engine)
+if(WIN32)
+  set_tests_properties(recording_engine_test PROPERTIES RESOURCE_LOCK "desktop;sound")
+endif()

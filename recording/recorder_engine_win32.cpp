@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <ctime>
 #include <new>
 
 #include "film_io.h"
@@ -10,6 +9,7 @@
 #include "movie_writing.h"
 #include "screen_capture.h"
 #include "sound_in.h"
+#include "ytime.h"
 
 SGR_Recorder::SGR_Recorder() {
   m_waitSet.Add(&m_quit);
@@ -208,11 +208,11 @@ void SGR_Recorder::ApplyVideoSettings() {
 }
 
 YStringC SGR_Recorder::MakeMovieFileName() {
-  const time_t now = time(nullptr);
-  const struct tm* local = localtime(&now);
-  if (!local) return ::MakeMovieFileName(1970, 1, 1, 0, 0, 0);
-  return ::MakeMovieFileName(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday,
-                             local->tm_hour, local->tm_min, local->tm_sec);
+  YTimeC now;
+  now.Now();
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  now.Decompose(&year, &month, &day, &hour, &minute, &second);
+  return ::MakeMovieFileName(year, month, day, hour, minute, second);
 }
 
 bool SGR_Recorder::OpenMovie() {
@@ -244,7 +244,7 @@ bool SGR_Recorder::OpenMovie() {
   if (ok) {
     const FilmHeaderRecord header =
         MakeMovieHeader(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), video,
-                        sound, m_soundOn != 0, capture.frameRate, uint32_t(time(nullptr)));
+                        sound, m_soundOn != 0, capture.frameRate, uint32_t(TimeNow(nullptr)));
     ok = m_writer->WriteHeader(header);
   }
   if (!ok) {
@@ -321,7 +321,7 @@ bool SGR_Recorder::StopRecording() {
 bool SGR_Recorder::CloseMovie() {
   if (!m_writer) return false;
   bool ok = m_writer->WriteEnd();
-  ok = m_writer->FinishHeader(int(m_lastFrame), int(time(nullptr))) && ok;
+  ok = m_writer->FinishHeader(int(m_lastFrame), int(TimeNow(nullptr))) && ok;
   // Closed and deleted also after a failed write, so that the file is complete as far as it got
   // and the next recording starts with no writer left over.
   ok = m_writer->Close() && ok;
