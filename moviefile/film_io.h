@@ -80,6 +80,7 @@ private:
   bool FillReadBuffer(int readSize);
   int DecodeFront(YMsgStructClass& block);
   void ConsumeFront(int length);
+  void LogBlock(uint8_t type, const FilmBlock& base, int length, bool completed) const;
   bool ReadFrameBlock(FilmFrameBlock& block, FilmReadItem* item, Pending& pending);
   bool SetUpPayload(uint32_t compression, uint32_t rawLength, uint32_t storedLength,
                     uint32_t pieceCount, uint32_t rawLimit, uint8_t** data, uint32_t* length,

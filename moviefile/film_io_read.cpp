@@ -358,6 +358,37 @@ bool FilmIO::AppendPiece(FilmDataBlock& block, FilmReadItem* item, Pending& pend
   return true;
 }
 
+// The trace of every block read, and of every data block that completes a payload.
+void FilmIO::LogBlock(uint8_t type, const FilmBlock& base, int length, bool completed) const {
+  const unsigned offset = nextBlockOffset;
+  const unsigned prev = base.prevBlock.value;
+  const unsigned frame = currentFrame;
+  switch (type) {
+    case kFilmFrameBlock:
+      LogPrintf(0, 1, "CurBlock: %u FrameNr: %u Blocklen: %d PrevBlock: %u EVENT :%u\n", offset,
+                frame, length, prev, unsigned(blocks->frame.kind.value));
+      break;
+    case kFilmDataBlock:
+    case kFilmSoundDataBlock:
+      if (completed) {
+        LogPrintf(0, 1, "CurBlock: %u FrameNr: %u Blocklen: %d PrevBlock: %u%s", offset, frame,
+                  length, prev, type == kFilmDataBlock ? " DATA\n" : " SOUND DATA\n");
+      }
+      break;
+    case kFilmCursorBlock:
+    case kFilmCursorBlock2:
+    case kFilmSoundBlock:
+      LogPrintf(0, 1, "CurBlock: %u FrameNr: %u Blocklen: %d PrevBlock: %u%s", offset, frame,
+                length, prev, type == kFilmSoundBlock ? " SOUND\n" : " CURSOR\n");
+      break;
+    case kFilmEndBlock:
+      LogPrintf(0, 1, "CurBlock: %u FrameNr: %u PrevBlock: %u ENDFILE\n", offset, frame, prev);
+      break;
+    default:
+      break;
+  }
+}
+
 bool FilmIO::ReadBlock(FilmReadItem* item) {
   status = kFilmNotOpened;
   if (!open || !container || !readBuffer || !blocks || !item) return false;
@@ -374,6 +405,7 @@ bool FilmIO::ReadBlock(FilmReadItem* item) {
   };
 
   while (!done && (!cancel || pending.expecting)) {
+    if (endOfData) LogPrintf(0, "LastBlock == TRUE\n");
     FilmBlock& base = blocks->base;
     const int baseMissing = DecodeFront(base);
     if (baseMissing < 0) {
@@ -497,6 +529,7 @@ bool FilmIO::ReadBlock(FilmReadItem* item) {
       }
       continue;
     }
+    LogBlock(type, base, length, done);
     ConsumeFront(length);
   }
 
