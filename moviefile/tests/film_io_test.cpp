@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -419,6 +421,53 @@ TEST_F(FilmIOTest, CraftedStreamsEndWithAStatus) {
       EXPECT_EQ(kFilmCorrupted, ReadToEnd(path_)) << end;
     }
   }
+}
+
+// The rest of the reader's failure table, one crafted stream a row; every read ends with 6.
+TEST_F(FilmIOTest, PayloadAndBlockTypeFailuresEndWithCorruption) {
+  const Bytes ten(10, 7);
+  Bytes zlib(64);
+  uLongf zlibLength = uLongf(zlib.size());
+  ASSERT_EQ(Z_OK, compress(zlib.data(), &zlibLength, ten.data(), uLong(ten.size())));
+  zlib.resize(zlibLength);
+  const Bytes four(4, 1);
+  struct Case {
+    const char* what;
+    uint8_t compression;
+    uint32_t raw, stored;
+    Bytes piece;
+    uint8_t pieceType;
+  };
+  const Case cases[] = {
+      {"a piece beyond the payload", 0, 2, 0, four, kFilmDataBlock},
+      {"compression 3", 3, 4, 0, four, kFilmDataBlock},
+      {"stored bytes that are no zlib stream", 1, 10, 4, four, kFilmDataBlock},
+      {"uncompressed length other than rawLength", 1, 20, uint32_t(zlib.size()), zlib,
+       kFilmDataBlock},
+      {"a sound piece inside a frame payload", 0, 4, 0, four, kFilmSoundDataBlock},
+  };
+  for (const Case& c : cases) {
+    CraftedFilm film(path_);
+    std::unique_ptr<FilmFrameBlock> f(Frame(1, kFilmKeyFrame, c.raw, 1));
+    f->compression.Set(c.compression);
+    f->storedLength.Set(c.stored);
+    FilmDataBlock piece(c.pieceType);
+    piece.piece.SetData(c.piece.data(), int(c.piece.size()));
+    film.Add(*f, 0).Add(piece, 0).Save();
+    EXPECT_EQ(kFilmCorrupted, ReadToEnd(path_)) << c.what;
+  }
+  // Types without a handler, and a piece with no payload pending.
+  for (uint8_t type : {0, 1, 5, 6, 7, 9, 13, 255}) {
+    CraftedFilm film(path_);
+    FilmBlock block(type);
+    film.Add(block, 0).Save();
+    EXPECT_EQ(kFilmCorrupted, ReadToEnd(path_)) << int(type);
+  }
+  CraftedFilm film(path_);
+  FilmDataBlock lonely;
+  lonely.piece.SetData(four.data(), 4);
+  film.Add(lonely, 0).Save();
+  EXPECT_EQ(kFilmCorrupted, ReadToEnd(path_));
 }
 
 TEST_F(FilmIOTest, ScansStopOnBrokenChains) {
