@@ -20,6 +20,10 @@ const int kScanReadAhead = 100;
 const uint64_t kZlibMaxExpansion = 1032;
 // Far above the largest wave buffer the recorder writes (one second of 44.1 kHz 16-bit stereo).
 const uint32_t kMaxSoundPayload = 1u << 20;
+// Far above a whole 8K screen at four bytes a pixel; a crafted header cannot ask for more.
+const uint32_t kMaxFramePayload = 256u << 20;
+// The writer compresses into a buffer twice the payload's size, so nothing stored is larger.
+const uint64_t kMaxStoredPerRaw = 2;
 
 uint32_t PieceCountFor(uint32_t storedBytes) {
   return uint32_t((uint64_t(storedBytes) + kFilmPieceSize - 1) / kFilmPieceSize);
@@ -186,7 +190,7 @@ uint32_t FilmIO::FrameRawLimit() const {
   if (width <= 0 || height <= 0) return 0;
   // 24-bit rows padded to four bytes never need more than four bytes a pixel.
   const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
-  return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(bytes);
+  return bytes > kMaxFramePayload ? kMaxFramePayload : uint32_t(bytes);
 }
 
 bool FilmIO::SetUpPayload(uint32_t compression, uint32_t rawLength, uint32_t storedLength,
@@ -200,6 +204,7 @@ bool FilmIO::SetUpPayload(uint32_t compression, uint32_t rawLength, uint32_t sto
   } else if (compression == 1) {
     if (rawLength == 0 || storedLength == 0) return false;
     if (rawLength > uint64_t(storedLength) * kZlibMaxExpansion + 64) return false;
+    if (storedLength > uint64_t(rawLength) * kMaxStoredPerRaw + 64) return false;
     storedBytes = storedLength;
   } else {
     return false;
@@ -705,10 +710,13 @@ bool FilmIO::SeekKeyFrame(int frame) {
   if (!open) return false;
   if (!GoToFrame(frame > 0 ? unsigned(frame) : 0)) return false;
   if (!scannedBackward) {
-    // Without a key frame seen there is nothing to go back to.
+    // No key frame before the target (the recorder writes frame 1's after its marker): decoding
+    // starts at the beginning of the film, as after Open.
     if (lastKeyFrame < 0) {
-      status = kFilmInvalidFrame;
-      return false;
+      const bool ok = SeekBlock(0);
+      nextBlockOffset = 0;
+      currentFrame = 0;
+      return ok;
     }
     const bool ok = SeekBlock(lastKeyFrameOffset);
     nextBlockOffset = lastKeyFrameOffset;
@@ -725,7 +733,7 @@ bool FilmIO::SeekKeyFrame(int frame) {
     uint32_t reached = 0;
     bool keyFrameSeen = false;
     if (!StepFrameMarker(&reached, &keyFrameSeen, false)) return false;
-    if (keyFrameSeen) {
+    if (keyFrameSeen || currentFrame == 1) {  // frame 1 counts as a key frame
       lastKeyFrame = int32_t(currentFrame);
       lastKeyFrameOffset = nextBlockOffset;
       status = kFilmOk;

@@ -278,10 +278,18 @@ TEST_F(FilmIOTest, SeekingToFramesAndKeyFrames) {
     return TakeItem(read);
   };
 
+  // Frame 1's key frame follows its marker, so a first seek to it has met none: the film's start.
+  ASSERT_TRUE(io.SeekKeyFrame(1));
+  Item item = next();
+  EXPECT_EQ(uint32_t(kFilmFrameMarker), item.kind);
+  EXPECT_EQ(1u, item.number);
+  item = next();
+  EXPECT_EQ(uint32_t(kFilmKeyFrame), item.kind);
+
   EXPECT_FALSE(io.GoToFrame(0));
   EXPECT_EQ(kFilmInvalidFrame, io.Status());
   ASSERT_TRUE(io.GoToFrame(9));
-  Item item = next();
+  item = next();
   EXPECT_EQ(uint32_t(kFilmFrameMarker), item.kind);
   EXPECT_EQ(9u, item.number);
 
@@ -310,7 +318,7 @@ TEST_F(FilmIOTest, SeekingToFramesAndKeyFrames) {
   EXPECT_EQ(21u, item.number);
 }
 
-TEST_F(FilmIOTest, ForwardSeekWithoutKeyFramesFails) {
+TEST_F(FilmIOTest, ForwardSeekWithoutKeyFramesStartsAtTheBeginning) {
   FilmIO writer;
   ASSERT_TRUE(writer.Create(path_.c_str(), 0, 0, 2));
   writer.WriteHeader(SampleHeader(SampleFilm()));
@@ -325,8 +333,17 @@ TEST_F(FilmIOTest, ForwardSeekWithoutKeyFramesFails) {
 
   FilmIO io;
   ASSERT_TRUE(io.Open(path_.c_str()));
-  EXPECT_FALSE(io.SeekKeyFrame(3));
-  EXPECT_EQ(kFilmInvalidFrame, io.Status());
+  ASSERT_TRUE(io.SeekKeyFrame(3));
+  EXPECT_EQ(0, io.CurrentFrame());
+  FilmReadItem read = {13, nullptr};
+  ASSERT_TRUE(io.ReadBlock(&read)) << io.Status();
+  Item item = TakeItem(read);
+  EXPECT_EQ(uint32_t(kFilmFrameMarker), item.kind);
+  EXPECT_EQ(1u, item.number);
+
+  ASSERT_TRUE(io.GoToFrame(3));
+  ASSERT_TRUE(io.SeekKeyFrame(2));  // backwards, with no key frame before: frame 1 counts as one
+  EXPECT_EQ(1, io.CurrentFrame());
 }
 
 // Builds a film from hand-made blocks after a valid header.

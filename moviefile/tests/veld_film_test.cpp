@@ -126,10 +126,15 @@ Bytes ReadAll(VELDFilmC& film, int ask = 5000) {
 // A prefix built by hand, for the layouts and faults that the writer never produces.
 Bytes HandHeader(uint8_t version, const Bytes& user, uint8_t level, uint8_t cipherKind,
                  uint8_t content, const Bytes& keyCheck) {
-  Bytes h = {0xAA, 0xBB, version, uint8_t(user.size())};
-  h.insert(h.end(), user.begin(), user.end());
-  h.insert(h.end(), {level, cipherKind, content, 0, 0, 0, 0, uint8_t(keyCheck.size())});
-  h.insert(h.end(), keyCheck.begin(), keyCheck.end());
+  Bytes h;
+  h.reserve(12 + user.size() + keyCheck.size());
+  for (uint8_t b : {uint8_t(0xAA), uint8_t(0xBB), version, uint8_t(user.size())}) h.push_back(b);
+  for (uint8_t b : user) h.push_back(b);
+  for (uint8_t b : {level, cipherKind, content, uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0),
+                    uint8_t(keyCheck.size())}) {
+    h.push_back(b);
+  }
+  for (uint8_t b : keyCheck) h.push_back(b);
   return h;
 }
 

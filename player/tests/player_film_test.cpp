@@ -117,8 +117,7 @@ TEST_F(FilmTest, PlaysAndSeeksAMovieFile) {
   }
   EXPECT_EQ(5, m_recorder.Last(SGPM_CURSORSHAPE)->shape);
 
-  // Frame 1 is sought in the scripted tests; here the reader's own key-frame rule decides it.
-  for (int n : {2, 5, kFrames}) {
+  for (int n : {1, 2, 5, kFrames}) {
     m_recorder.log.clear();
     m_engine->CmdOpen(1);
     m_engine->CmdSeek(n);

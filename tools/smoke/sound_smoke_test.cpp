@@ -39,7 +39,6 @@ TEST(SoundSmoke, WaveDevicesExist) {
 TEST(SoundSmoke, PlayedBlockReachesPlaybackFile) {
   const std::string played = SoundDirFile("played.raw");
   ASSERT_FALSE(played.empty()) << "BRIVO_SOUND_DIR is not set";
-  const size_t before = ReadFileBytes(played).size();
 
   WAVEFORMATEX fmt = {};
   fmt.wFormatTag = WAVE_FORMAT_PCM;
@@ -67,16 +66,17 @@ TEST(SoundSmoke, PlayedBlockReachesPlaybackFile) {
   waveOutClose(out);
   CloseHandle(done);
 
+  // The file plugin starts the file afresh at every open, so it holds this block alone (and
+  // whatever the device adds); its samples must appear in order as 16-bit little-endian values.
   const std::vector<unsigned char> bytes = ReadFileBytes(played);
-  ASSERT_GT(bytes.size(), before);
-  // The block's samples must appear in the file, in order, as 16-bit little-endian values.
+  ASSERT_GE(bytes.size(), samples.size() * sizeof(short));
   const unsigned char* first = reinterpret_cast<const unsigned char*>(samples.data()) + 200;
   const size_t probe = 400;
   bool found = false;
-  for (size_t at = before; at + probe <= bytes.size() && !found; ++at) {
+  for (size_t at = 0; at + probe <= bytes.size() && !found; ++at) {
     found = memcmp(bytes.data() + at, first, probe) == 0;
   }
-  EXPECT_TRUE(found) << "played " << bytes.size() - before << " bytes, block not found";
+  EXPECT_TRUE(found) << "played " << bytes.size() << " bytes, block not found";
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+// Ids of the recorder's dialogs and controls: macros, since the resource script uses them too.
+#pragma once
+
+// Resources.
+#define IDI_RECORDER 108
+#define IDD_ABOUT 106
+#define IDD_MAIN 109
+#define IDD_PANEL 110
+#define IDD_PAGE_FILE 102
+#define IDD_PAGE_GENERAL 104
+#define IDD_PAGE_VIDEO 113
+#define IDD_PAGE_SOUND 114
+
+// Controls.
+#define IDC_ABOUT_CLOSE 1024
+#define IDC_ABOUT_LINE1 1038
+#define IDC_ABOUT_LINE2 1039
+#define IDC_ABOUT_LINE3 1040
+
+#define IDC_STOP 1014
+#define IDC_RECORD 1018
+#define IDC_LAMP 1020
+#define IDC_SETTINGS_TOGGLE 1021
+#define IDC_SETTINGS_LABEL 1022
+#define IDC_INFO 1023
+
+#define IDC_PS 1066
+
+#define IDC_MIN_AFTER_START_APP 1008
+#define IDC_MIN_AFTER_START 1009
+#define IDC_START_REC 1028
+
+#define IDC_BROWSE_FILE 1004
+#define IDC_FILE_NAME 1005
+#define IDC_COMPRESSION 1006
+#define IDC_DIR_NAME 1041
+#define IDC_BROWSE_DIR 1042
+#define IDC_AUTOCREATE 1043
+#define IDC_FIXED_FILE 1044
+
+#define IDC_FULL_COLOR 1067
+#define IDC_GRAYSCALE 1068
+#define IDC_COLOR_LABEL 1069
+#define IDC_RESOLUTION_LABEL 1070
+#define IDC_REDUCE 1071
+#define IDC_PERCENT 1072
+#define IDC_RECORDING_SIZE 1073
+#define IDC_DESKTOP_SIZE 1074
+
+#define IDC_SOUND_LABEL 1075
+#define IDC_SOUND_ON 1076
+#define IDC_SOUND_OFF 1077
+#define IDC_SOUND_OPTIONS_LABEL 1078
+#define IDC_STEREO 1079
+#define IDC_FREQUENCY_LABEL 1080
+#define IDC_FREQUENCY_TEXT 1081
+#define IDC_FREQUENCY 1082

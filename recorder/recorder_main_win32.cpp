@@ -1,0 +1,240 @@
+// The recorder's entry point: start-up in order (classes and pictures, command line, one
+// instance only, engine and settings, splash, main window, driver check), the message loop and
+// the order of shutdown; and the small platform helpers the windows use.
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "about_box.h"
+#include "main_window.h"
+#include "recorder_app.h"
+#include "recorder_cmdline.h"
+#include "recorder_engine.h"
+#include "recorder_messages.h"
+#include "recorder_skin.h"
+#include "settings_store.h"
+#include "skin_controls.h"
+#include "stop_listener.h"
+
+HINSTANCE g_recorderInstance = nullptr;
+HWND g_mainWindow = nullptr;
+HWND g_mainDialog = nullptr;
+HWND g_settingsPanel = nullptr;
+int g_commandLineMode = 0;
+int g_uiState = 0;
+HFONT g_normalFont = nullptr;
+HFONT g_boldFont = nullptr;
+
+namespace {
+
+HMODULE g_richEdit = nullptr;
+HANDLE g_instanceMutex = nullptr;
+
+bool RegisterRecorderWindowClass() {
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = RECORDER_WindowProc;
+  wc.cbWndExtra = 4;
+  wc.hInstance = g_recorderInstance;
+  wc.hIcon = LoadIconA(g_recorderInstance, MAKEINTRESOURCEA(IDI_RECORDER));
+  wc.lpszClassName = RECORDER_WINDOW_CLASS;
+  return RegisterClassExA(&wc) != 0;
+}
+
+void InitRecorder() {
+  g_richEdit = LoadLibraryA("Riched20.dll");
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  INITCOMMONCONTROLSEX icc = {sizeof icc, 0xFF};
+  InitCommonControlsEx(&icc);
+  LoadRecorderSkinImages();
+  g_instanceMutex = nullptr;
+  RegisterRecorderWindowClass();
+  RegisterSkinControls(g_recorderInstance);
+}
+
+// The running recorder's main window, or null when this is the first recorder (or the first one
+// has no main window yet).
+HWND CheckSingleInstance() {
+  g_instanceMutex = CreateMutexA(nullptr, TRUE, RECORDER_MUTEX_NAME);
+  if (!g_instanceMutex || GetLastError() != ERROR_ALREADY_EXISTS) return nullptr;
+  return FindWindowA(RECORDER_WINDOW_CLASS, RECORDER_WINDOW_TITLE);
+}
+
+void SignalStopRecording() {
+  YEventC* stop = new (std::nothrow) YEventC(RECORDER_STOP_EVENT_NAME);
+  if (!stop) return;
+  stop->Post();
+  delete stop;
+}
+
+void ShowRecorderUsage(HWND owner) {
+  MessageBoxA(owner, kRecorderUsageText, kRecorderUsageCaption, MB_OK);
+}
+
+void RunRecorderMessageLoop() {
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (g_mainDialog && g_settingsPanel) {
+      if (IsDialogMessageA(g_mainDialog, &msg) || IsDialogMessageA(g_settingsPanel, &msg) ||
+          IsDialogMessageA(g_mainWindow, &msg)) {
+        continue;
+      }
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void ShowDriverError(HWND owner, int error) {
+  if (error == 1) {
+    MessageBoxA(owner, "YGDI Mirror Driver not found !.", "Error !", MB_ICONHAND);
+  } else if (error == 3) {
+    MessageBoxA(owner, "YGDI Mirror Driver not ready - please reboot machine.", "Error !",
+                MB_ICONHAND);
+  }
+}
+
+// From the window's creation to the end of the message loop.
+void RunMainWindow(SGR_Recorder* engine, int parseResult, RecorderOptions& options,
+                   int showCommand) {
+  GeneralSettings general;
+  engine->Settings().GetGeneral(general, 0);
+
+  g_mainWindow = CreateWindowExA(WS_EX_APPWINDOW, RECORDER_WINDOW_CLASS, RECORDER_WINDOW_TITLE,
+                                 WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                 g_recorderInstance, engine);
+  if (!g_mainWindow) return;
+  g_mainDialog = reinterpret_cast<HWND>(SendMessageA(g_mainWindow, SGM_GETMAINDIALOG, 0, 0));
+  g_settingsPanel =
+      reinterpret_cast<HWND>(SendMessageA(g_mainWindow, SGM_GETSETTINGSPANEL, 0, 0));
+
+  StopListener* listener = nullptr;
+  if (g_commandLineMode) listener = new (std::nothrow) StopListener(g_mainWindow);
+  if (!engine->ProbeDriver() && !g_commandLineMode) {
+    ShowDriverError(g_mainWindow, engine->GetError());
+  }
+
+  if (parseResult == YCmdLineC::NO_ARGUMENT) {
+    ShowWindow(g_mainWindow, general.minafterstartapp == 1 ? SW_MINIMIZE : showCommand);
+    UpdateWindow(g_mainWindow);
+    if (general.startrec == 1 && g_mainDialog) {
+      SendMessageA(g_mainDialog, WM_COMMAND, IDC_RECORD, 0);
+    }
+  } else {
+    ShowWindow(g_mainWindow, SW_MINIMIZE);
+    UpdateWindow(g_mainWindow);
+    SendMessageA(g_mainWindow, SGM_CMDLINEOPTIONS, 0, reinterpret_cast<LPARAM>(&options));
+  }
+
+  RunRecorderMessageLoop();
+  delete listener;
+}
+
+}  // namespace
+
+YStringC SettingsFilePath() {
+  YStringC folder;
+  const YStringC path = SettingsPathFor(std::getenv("APPDATA"), &folder);
+  if (!folder.IsEmpty()) CreateDirectoryA(folder.Text(), nullptr);
+  return path;
+}
+
+bool IsWinXP() {
+  OSVERSIONINFOA info = {};
+  info.dwOSVersionInfoSize = sizeof info;
+  bool xp = false;
+  if (GetVersionExA(&info)) {
+    xp = info.dwMajorVersion > 5 || (info.dwMajorVersion == 5 && info.dwMinorVersion != 0);
+  }
+  OutputDebugStringA(xp ? "IsWinXP = TRUE\n" : "IsWinXP = FALSE\n");
+  return xp;
+}
+
+namespace {
+
+typedef BOOL(WINAPI* RegisterFn)(HWND, DWORD);
+typedef BOOL(WINAPI* UnregisterFn)(HWND);
+
+}  // namespace
+
+BOOL RegisterSessionNotification(HWND hwnd, DWORD flags) {
+  HMODULE library = LoadLibraryA("Wtsapi32.dll");
+  if (!library) return 0;
+  BOOL result = 0;
+  RegisterFn fn = reinterpret_cast<RegisterFn>(
+      reinterpret_cast<void*>(GetProcAddress(library, "WTSRegisterSessionNotification")));
+  if (fn) result = fn(hwnd, flags);
+  FreeLibrary(library);
+  return result;
+}
+
+BOOL UnregisterSessionNotification(HWND hwnd) {
+  HMODULE library = LoadLibraryA("Wtsapi32.dll");
+  if (!library) return 0;
+  BOOL result = 0;
+  UnregisterFn fn = reinterpret_cast<UnregisterFn>(
+      reinterpret_cast<void*>(GetProcAddress(library, "WTSUnRegisterSessionNotification")));
+  if (fn) result = fn(hwnd);
+  FreeLibrary(library);
+  return result;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+  g_recorderInstance = instance;
+  InitRecorder();
+
+  RecorderCmdLine* parser = new (std::nothrow) RecorderCmdLine(commandLine ? commandLine : "");
+  if (!parser) return 0;
+  parser->DeclareOptions();
+  const int parseResult = parser->Parse();
+
+  switch (ChooseStartAction(parseResult, parser->options)) {
+    case START_SHOW_USAGE:
+      ShowRecorderUsage(nullptr);
+      delete parser;
+      return 0;
+    case START_SIGNAL_STOP:
+      SignalStopRecording();
+      delete parser;
+      return 0;
+    default:
+      break;
+  }
+
+  if (HWND running = CheckSingleInstance()) {
+    ShowWindow(running, SW_SHOWNORMAL);
+    delete parser;
+    return 0;
+  }
+
+  SGR_Recorder* engine = new (std::nothrow) SGR_Recorder;
+  if (!engine) {
+    delete parser;
+    return 0;
+  }
+
+  const YStringC path = SettingsFilePath();
+  if (!engine->Settings().Open(path.Text())) {
+    MessageBoxA(nullptr, "Error in configuration file. Please remove rozideva.ini file !",
+                "Brivola Recorder Error", MB_ICONHAND);
+  } else {
+    if (parseResult == YCmdLineC::NO_ARGUMENT) {
+      ShowAboutBox(instance, IDD_ABOUT, nullptr, RecorderAboutLook(), ABOUT_MODE_SPLASH);
+    } else {
+      if (!parser->options.nosplash) {
+        ShowAboutBox(instance, IDD_ABOUT, nullptr, RecorderAboutLook(), ABOUT_MODE_SPLASH);
+      }
+      g_commandLineMode = 1;
+    }
+    RunMainWindow(engine, parseResult, parser->options, showCommand);
+  }
+
+  delete engine;
+  delete parser;
+  return 0;
+}

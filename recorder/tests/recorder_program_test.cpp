@@ -1,0 +1,485 @@
+// Starts brivorecorder.exe itself with a private APPDATA, drives its windows with messages as a
+// user's clicks would, and reads the settings file it leaves.
+#include <windows.h>
+#include <commctrl.h>
+
+#ifndef WM_WTSSESSION_CHANGE
+#define WM_WTSSESSION_CHANGE 0x02B1
+#endif
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "recorder_messages.h"
+#include "settings_store.h"
+
+namespace {
+
+// Generous: a start under Wine on a busy machine takes seconds (the splash alone two).
+const DWORD kStartBoundMs = 60000;
+
+std::string MakeTempFolder(const char* tag) {
+  char base[MAX_PATH];
+  GetTempPathA(MAX_PATH, base);
+  std::string folder = std::string(base) + "brivo_" + tag + "_" +
+                       std::to_string(GetCurrentProcessId()) + "_" +
+                       std::to_string(GetTickCount());
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+struct FindState {
+  DWORD pid;
+  const char* cls;
+  const char* title;
+  HWND found;
+};
+
+BOOL CALLBACK FindTopWindow(HWND hwnd, LPARAM lParam) {
+  FindState* f = reinterpret_cast<FindState*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != f->pid) return TRUE;
+  char cls[64] = {}, title[128] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  GetWindowTextA(hwnd, title, sizeof title);
+  if (std::string(cls) == f->cls && std::string(title) == f->title) {
+    f->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+class Recorder {
+public:
+  Recorder(const std::string& appData, const std::string& args,
+           const char* mirror = "software") {
+    SetEnvironmentVariableA("APPDATA", appData.c_str());
+    SetEnvironmentVariableA("BRIVO_MIRROR", mirror);
+    std::string line = std::string("\"") + BRIVORECORDER_EXE + "\" " + args;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    started_ = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &si, &pi_) != 0;
+  }
+  ~Recorder() {
+    if (!started_) return;
+    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(pi_.hProcess, 1);  // a failed test must not leave it running
+      WaitForSingleObject(pi_.hProcess, 10000);
+    }
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+  }
+
+  bool Started() const { return started_; }
+  DWORD Pid() const { return pi_.dwProcessId; }
+
+  // A top-level window of this process, waited for within the bound.
+  HWND WaitForWindow(const char* cls, const char* title) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kStartBoundMs) {
+      FindState f = {pi_.dwProcessId, cls, title, nullptr};
+      EnumWindows(FindTopWindow, reinterpret_cast<LPARAM>(&f));
+      if (f.found) return f.found;
+      if (Exited(0)) return nullptr;
+      Sleep(50);
+    }
+    return nullptr;
+  }
+  HWND WaitForMainWindow() {
+    HWND w = WaitForWindow(RECORDER_WINDOW_CLASS, RECORDER_WINDOW_TITLE);
+    // The window exists before its dialogs are asked for; wait until it answers.
+    const DWORD start = GetTickCount();
+    while (w && !SendMessageA(w, SGM_GETSETTINGSPANEL, 0, 0) && GetTickCount() - start < 10000) {
+      Sleep(20);
+    }
+    return w;
+  }
+
+  bool Exited(DWORD timeoutMs) {
+    return started_ && WaitForSingleObject(pi_.hProcess, timeoutMs) == WAIT_OBJECT_0;
+  }
+  DWORD ExitCode() {
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return code;
+  }
+
+private:
+  bool started_ = false;
+  PROCESS_INFORMATION pi_ = {};
+};
+
+struct PageSearch {
+  int controlId;
+  HWND page;
+};
+
+BOOL CALLBACK FindPageChild(HWND hwnd, LPARAM lParam) {
+  PageSearch* s = reinterpret_cast<PageSearch*>(lParam);
+  if (GetDlgItem(hwnd, s->controlId)) {
+    s->page = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The settings page that holds a control.
+HWND FindPage(HWND mainWindow, int controlId) {
+  HWND panel = reinterpret_cast<HWND>(SendMessageA(mainWindow, SGM_GETSETTINGSPANEL, 0, 0));
+  HWND ps = GetDlgItem(panel, IDC_PS);
+  PageSearch s = {controlId, nullptr};
+  EnumChildWindows(ps, FindPageChild, reinterpret_cast<LPARAM>(&s));
+  return s.page;
+}
+
+HWND MainDialog(HWND mainWindow) {
+  return reinterpret_cast<HWND>(SendMessageA(mainWindow, SGM_GETMAINDIALOG, 0, 0));
+}
+
+int WindowHeight(HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  return r.bottom - r.top;
+}
+
+std::string Text(HWND hwnd) {
+  char text[256] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  return text;
+}
+
+// A sent message returns once the program's thread has handled it (and what came before it).
+void Settle(HWND hwnd) { SendMessageA(hwnd, WM_NULL, 0, 0); }
+
+// What a button posts to its dialog, sent, so that it has been handled when this returns.
+void Click(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, id, 0); }
+
+bool WaitGone(HWND hwnd) {
+  const DWORD start = GetTickCount();
+  while (IsWindow(hwnd) && GetTickCount() - start < kStartBoundMs) Sleep(20);
+  return !IsWindow(hwnd);
+}
+
+std::string SettingsPath(const std::string& appData) {
+  return appData + "\\brivola\\rozideva.ini";
+}
+
+// Waits within the bound until the control's enabled state is as wanted.
+bool WaitEnabled(HWND control, bool enabled) {
+  const DWORD start = GetTickCount();
+  while ((IsWindowEnabled(control) != FALSE) != enabled) {
+    if (GetTickCount() - start > kStartBoundMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+// A message box's text.
+std::string BoxText(HWND box) { return Text(GetDlgItem(box, 0xFFFF)); }
+
+// The number of movies in a folder.
+int CountMovies(const std::string& folder) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "\\*.sgm").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  int n = 0;
+  do {
+    if (data.nFileSizeLow > 0) ++n;
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return n;
+}
+
+class RecorderProgramTest : public ::testing::Test {
+protected:
+  void SetUp() override { appData_ = MakeTempFolder("rec"); }
+  std::string appData_;
+};
+
+TEST_F(RecorderProgramTest, NormalStartShowsTheWindowAndSavesThePagesOnClose) {
+  {
+    // A stored sound setting of 1 is shown as off and stored as 0.
+    CreateDirectoryA((appData_ + "\\brivola").c_str(), nullptr);
+    SettingsStore store;
+    ASSERT_EQ(1, store.Open(SettingsPath(appData_).c_str()));
+    SoundSettings sound;
+    sound.usesound = 1;
+    sound.frequency = 3;
+    ASSERT_EQ(1, store.SetSound(sound, 0));
+  }
+  Recorder app(appData_, "");
+  ASSERT_TRUE(app.Started());
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  HWND dialog = MainDialog(main);
+  ASSERT_NE(nullptr, dialog);
+  Settle(dialog);
+  EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_FALSE(IsIconic(main));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_STOP)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_INFO)));
+
+  // Info opens the about box: the about picture's size, the version line, closed by its button.
+  PostMessageA(dialog, WM_COMMAND, IDC_INFO, 0);
+  HWND about = app.WaitForWindow("#32770", "");
+  ASSERT_NE(nullptr, about);
+  RECT r;
+  GetWindowRect(about, &r);
+  EXPECT_EQ(500, r.right - r.left);
+  EXPECT_EQ(400, r.bottom - r.top);
+  EXPECT_EQ("Brivola Recorder Version 1.2", Text(GetDlgItem(about, IDC_ABOUT_LINE1)));
+  EXPECT_EQ("Produced by Brivola", Text(GetDlgItem(about, IDC_ABOUT_LINE2)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(about, IDC_ABOUT_CLOSE)));
+  Click(about, IDC_ABOUT_CLOSE);
+  EXPECT_TRUE(WaitGone(about));
+
+  // The toggle folds the panel out and in again.
+  const int folded = WindowHeight(main);
+  HWND toggle = GetDlgItem(dialog, IDC_SETTINGS_TOGGLE);
+  EXPECT_EQ("Click here to open Movie Recording Settings", Text(toggle));
+  Click(dialog, IDC_SETTINGS_TOGGLE);
+  Settle(dialog);
+  EXPECT_GT(WindowHeight(main), folded + 100);
+  EXPECT_EQ("Click here to close Movie Recording Settings", Text(toggle));
+
+  // General: a click saves at once.
+  HWND general = FindPage(main, IDC_MIN_AFTER_START);
+  ASSERT_NE(nullptr, general);
+  Click(general, IDC_MIN_AFTER_START);
+  // File: the fixed file, and a name typed without a click (saved by the close).
+  HWND file = FindPage(main, IDC_FILE_NAME);
+  ASSERT_NE(nullptr, file);
+  Click(file, IDC_FIXED_FILE);
+  Settle(file);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(file, IDC_FILE_NAME)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(file, IDC_DIR_NAME)));
+  SetWindowTextA(GetDlgItem(file, IDC_FILE_NAME), "C:\\it's here\\take.sgm");
+  // Video: reduce to 50 %.
+  HWND video = FindPage(main, IDC_PERCENT);
+  ASSERT_NE(nullptr, video);
+  SendMessageA(GetDlgItem(video, IDC_REDUCE), BM_SETCHECK, BST_CHECKED, 0);
+  Click(video, IDC_REDUCE);
+  Settle(video);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(video, IDC_PERCENT)));
+  SendMessageA(GetDlgItem(video, IDC_PERCENT), TBM_SETPOS, TRUE, 50);
+  SendMessageA(video, WM_HSCROLL, 0, 0);
+  Settle(video);
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_EQ("Recording desktop resolution is " + std::to_string(w / 2) + " x " +
+                std::to_string(h / 2) + " (50 %).",
+            Text(GetDlgItem(video, IDC_RECORDING_SIZE)));
+  HWND sound = FindPage(main, IDC_FREQUENCY);
+  ASSERT_NE(nullptr, sound);
+  EXPECT_EQ("Current sound recording frequency is 22 kHz.",
+            Text(GetDlgItem(sound, IDC_FREQUENCY_TEXT)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sound, IDC_SOUND_ON)));
+
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+  EXPECT_EQ(0u, app.ExitCode());
+
+  SettingsStore store;
+  ASSERT_EQ(1, store.Open(SettingsPath(appData_).c_str()));
+  GeneralSettings g;
+  ASSERT_EQ(1, store.GetGeneral(g, 0));
+  EXPECT_EQ(0, g.minafterstart);
+  FileSettings f;
+  ASSERT_EQ(1, store.GetFile(f, 0));
+  EXPECT_EQ(0, f.autocreatefile);
+  EXPECT_STREQ("C:\\it's here\\take.sgm", f.filename.Text());
+  VideoSettings v;
+  ASSERT_EQ(1, store.GetVideo(v, 0));
+  EXPECT_EQ(0, v.usefullresolution);
+  EXPECT_EQ(50, v.resolutionvalue);
+  EXPECT_EQ(1, v.usefullcolor);
+  SoundSettings s;
+  ASSERT_EQ(1, store.GetSound(s, 0));
+  EXPECT_EQ(0, s.usesound);
+  EXPECT_EQ(3, s.frequency);
+}
+
+TEST_F(RecorderProgramTest, CommandLineModeStartsMinimisedSavesNothingAndStopEndsIt) {
+  Recorder app(appData_, "--nosplash");
+  ASSERT_TRUE(app.Started());
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  Settle(main);
+  EXPECT_TRUE(IsIconic(main));
+  HWND file = FindPage(main, IDC_FILE_NAME);
+  ASSERT_NE(nullptr, file);
+  SetWindowTextA(GetDlgItem(file, IDC_FILE_NAME), "C:\\from the command line.sgm");
+
+  Recorder stopper(appData_, "--stop --record");
+  ASSERT_TRUE(stopper.Started());
+  ASSERT_TRUE(stopper.Exited(kStartBoundMs));
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+
+  SettingsStore store;
+  ASSERT_EQ(1, store.Open(SettingsPath(appData_).c_str()));
+  FileSettings f;
+  ASSERT_EQ(1, store.GetFile(f, 0));
+  EXPECT_STRNE("C:\\from the command line.sgm", f.filename.Text());
+  EXPECT_EQ(1, f.autocreatefile);
+}
+
+TEST_F(RecorderProgramTest, AHandChangeLeavesCommandLineModeAndIsStored) {
+  Recorder app(appData_, "-n");
+  ASSERT_TRUE(app.Started());
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  HWND file = FindPage(main, IDC_COMPRESSION);
+  ASSERT_NE(nullptr, file);
+  SendMessageA(GetDlgItem(file, IDC_COMPRESSION), BM_SETCHECK, BST_UNCHECKED, 0);
+  Click(file, IDC_COMPRESSION);
+  Settle(file);
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+
+  SettingsStore store;
+  ASSERT_EQ(1, store.Open(SettingsPath(appData_).c_str()));
+  FileSettings f;
+  ASSERT_EQ(1, store.GetFile(f, 0));
+  EXPECT_EQ(0, f.enablecompression);
+}
+
+TEST_F(RecorderProgramTest, ASecondInstanceShowsTheFirstAndEnds) {
+  Recorder first(appData_, "-n");
+  ASSERT_TRUE(first.Started());
+  HWND main = first.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  Settle(main);
+  ASSERT_TRUE(IsIconic(main));
+
+  Recorder second(appData_, "");
+  ASSERT_TRUE(second.Started());
+  ASSERT_TRUE(second.Exited(kStartBoundMs));
+  Settle(main);
+  EXPECT_FALSE(IsIconic(main));
+  EXPECT_TRUE(IsWindowVisible(main));
+
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(first.Exited(kStartBoundMs));
+}
+
+TEST_F(RecorderProgramTest, CommandLineErrorsShowTheUsageBoxAndEnd) {
+  for (const char* args : {"movie.sgm", "--file a.sgm --dir C:\\x", "--debug word", "--help"}) {
+    Recorder app(appData_, args);
+    ASSERT_TRUE(app.Started());
+    const std::string caption = std::string("Brivola Recorder") + std::string(23, ' ');
+    HWND box = app.WaitForWindow("#32770", caption.c_str());
+    ASSERT_NE(nullptr, box) << args;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(app.Exited(kStartBoundMs)) << args;
+    // Nothing else was made: no settings file.
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(SettingsPath(appData_).c_str()));
+  }
+}
+
+TEST_F(RecorderProgramTest, RecordAndStopWriteAMovieAndAFailedStartSaysWhy) {
+  const std::string movies = MakeTempFolder("movies");
+  Recorder app(appData_, "");
+  ASSERT_TRUE(app.Started());
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  HWND dialog = MainDialog(main);
+  HWND file = FindPage(main, IDC_DIR_NAME);
+  ASSERT_NE(nullptr, file);
+  HWND record = GetDlgItem(dialog, IDC_RECORD);
+  HWND stop = GetDlgItem(dialog, IDC_STOP);
+
+  // A folder that does not exist: the start fails with its box, and the dialog is idle again.
+  SetWindowTextA(GetDlgItem(file, IDC_DIR_NAME), (movies + "\\missing\\deeper").c_str());
+  PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
+  HWND box = app.WaitForWindow("#32770", "Error !");
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ("Error creating file !", BoxText(box));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  // Stop is the last control the idle state sets.
+  EXPECT_TRUE(WaitEnabled(stop, false));
+  EXPECT_TRUE(IsWindowEnabled(record));
+  EXPECT_FALSE(IsIconic(main));  // restored after the failed start
+
+  // The panel is open while Record folds it in; Stop folds it out again.
+  Click(dialog, IDC_SETTINGS_TOGGLE);
+  const int open = WindowHeight(main);
+  SetWindowTextA(GetDlgItem(file, IDC_DIR_NAME), movies.c_str());
+  PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
+  ASSERT_TRUE(WaitEnabled(stop, true));
+  EXPECT_FALSE(IsWindowEnabled(record));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_INFO)));
+  EXPECT_TRUE(IsIconic(main));  // "Minimize window after start recording" is on by default
+  Sleep(1500);  // some frames
+  Click(dialog, IDC_STOP);
+  EXPECT_TRUE(WaitEnabled(stop, false));
+  EXPECT_TRUE(IsWindowEnabled(record));
+  EXPECT_EQ(1, CountMovies(movies));
+  ShowWindow(main, SW_RESTORE);
+  Settle(main);
+  EXPECT_EQ(open, WindowHeight(main));
+
+  // Locking the workstation stops a recording as Stop does; movies are named by the second.
+  Sleep(1100);
+  PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
+  ASSERT_TRUE(WaitEnabled(stop, true));
+  Sleep(1100);
+  const WPARAM kSessionLock = 7;
+  PostMessageA(dialog, WM_WTSSESSION_CHANGE, kSessionLock, 0);
+  EXPECT_TRUE(WaitEnabled(stop, false));
+  Settle(dialog);
+  EXPECT_EQ(2, CountMovies(movies));
+
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+}
+
+TEST_F(RecorderProgramTest, AMissingDriverIsReportedAtStartAndOnRecord) {
+  Recorder app(appData_, "", "none");
+  ASSERT_TRUE(app.Started());
+  HWND box = app.WaitForWindow("#32770", "Error !");
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ("YGDI Mirror Driver not found !.", BoxText(box));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitGone(box));
+
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  HWND dialog = MainDialog(main);
+  PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
+  box = app.WaitForWindow("#32770", "Error !");
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ("YGDI Mirror Driver not found !.", BoxText(box));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), false));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)));
+
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+}
+
+TEST_F(RecorderProgramTest, RecordFromTheCommandLineAndStopFromASecondRecorder) {
+  const std::string movies = MakeTempFolder("cmdmovies");
+  Recorder app(appData_, "-n -r --dir \"" + movies + "\"");
+  ASSERT_TRUE(app.Started());
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  HWND dialog = MainDialog(main);
+  ASSERT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), true));
+
+  Recorder stopper(appData_, "--stop");
+  ASSERT_TRUE(stopper.Exited(kStartBoundMs));
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+  EXPECT_EQ(1, CountMovies(movies));
+
+  // The folder came from the command line and was not stored.
+  SettingsStore store;
+  ASSERT_EQ(1, store.Open(SettingsPath(appData_).c_str()));
+  FileSettings f;
+  ASSERT_EQ(1, store.GetFile(f, 0));
+  EXPECT_STRNE(movies.c_str(), f.dirname.Text());
+}
+
+}  // namespace
