@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -241,6 +242,30 @@ TEST_F(MainDialogTest, SlidersSoundAndUnknownErrors) {
   EXPECT_TRUE(Enabled(1014));
   EXPECT_FALSE(Enabled(1019));
   EXPECT_EQ("Brivola Player", Text(s_movie));
+}
+
+TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
+  Load();
+  std::string versionLine;
+  bool closed = false;
+  // The box is modal: a second thread reads it and presses its close button.
+  std::thread user([&] {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 30000) {
+      HWND box = nullptr;
+      while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
+        if (GetWindow(box, GW_OWNER) != s_main || !IsWindowVisible(box)) continue;
+        versionLine = Text(GetDlgItem(box, 1038));
+        closed = PostMessageA(box, WM_COMMAND, 40003, 0) != 0;
+        return;
+      }
+      Sleep(20);
+    }
+  });
+  Press(40001);  // returns when the box has closed
+  user.join();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ("Brivola Player Version 1.2", versionLine);
 }
 
 }  // namespace
