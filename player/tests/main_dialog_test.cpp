@@ -1,0 +1,271 @@
+// The main window with its dialog, engine and movie window in the test's own process, driven as
+// a user drives it: a film loaded by the command-line options, the buttons pressed, the sliders
+// moved, and what the dialog and the movie window show read back.
+#include "player_app.h"
+#include "player_cmdline.h"
+#include "player_messages.h"
+#include "player_windows.h"
+#include "test_film.h"
+#include "win32_handles.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 30000) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) continue;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (done()) return true;
+    if (GetTickCount() - start > limitMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+void PumpFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  PumpUntil([&] { return GetTickCount() - start >= ms; }, ms + 1000);
+}
+
+std::string Text(HWND hwnd) {
+  char text[512] = "";
+  GetWindowTextA(hwnd, text, sizeof text);
+  return text;
+}
+
+// One main window for the program: without a window manager, Wine waits seconds for every
+// top-level window it destroys.
+class MainDialogTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    InitPlayer(GetModuleHandleA(nullptr));
+    s_film = testfilm::TempPath("dialog.sgm");
+    ASSERT_TRUE(testfilm::Write(s_film, 12, 10));
+    s_main = CreateWindowExA(WS_EX_APPWINDOW, PLAYER_CLASS_MAIN, kPlayerTitle,
+                             WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 100, 100, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, s_main);
+    ShowWindow(s_main, SW_SHOW);
+    s_dialog = g_mainDialog;
+    ASSERT_NE(nullptr, s_dialog);
+    s_movie = FindWindowA(PLAYER_CLASS_PLAY, nullptr);
+    ASSERT_NE(nullptr, s_movie);
+    PumpFor(100);
+  }
+  static void TearDownTestSuite() {
+    SendMessageA(s_main, WM_CLOSE, 0, 0);
+    DeleteFileA(s_film.c_str());
+    ExitPlayer();
+  }
+
+  static HWND Item(int id) { return GetDlgItem(s_dialog, id); }
+  static std::string ItemText(int id) { return Text(Item(id)); }
+  static bool Enabled(int id) { return IsWindowEnabled(Item(id)) != 0; }
+  static void Press(int id) {
+    SendMessageA(s_dialog, WM_COMMAND, id, 0);
+  }
+  static bool FrameIs(const char* text) {
+    return PumpUntil([&] { return ItemText(1023) == text; });
+  }
+  // The position slider moved by the user to a frame.
+  static void Drag(int frame) {
+    SendMessageA(Item(1018), TBM_SETPOS, TRUE, frame);
+    SendMessageA(s_dialog, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(Item(1018)));
+    PumpFor(50);
+  }
+  static void Load(int end = 0) {
+    PlayerOptions o;
+    o.file = s_film.c_str();
+    o.fileGiven = 1;
+    o.noplay = 1;
+    o.end = end;
+    o.endGiven = end ? 1 : 0;
+    o.noplay = end ? 0 : 1;
+    SendMessageA(s_main, SGPM_OPTIONS, 0, reinterpret_cast<LPARAM>(&o));
+    ASSERT_TRUE(PumpUntil([] { return ItemText(1025) == "12"; }));
+  }
+  // The film's pixel as the frame-buffer window shows it.
+  static COLORREF Pixel(int x, int y) {
+    PumpFor(50);
+    HWND frame = GetWindow(s_movie, GW_CHILD);
+    RedrawWindow(s_movie, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    brivo::ScopedGetDC dc(frame);
+    return GetPixel(dc.Get(), x, y);
+  }
+  static POINT Centre(int frame) {
+    const RECT r = testfilm::SquareOf(frame);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  // The movie window's title in a mode: the film's file name in brackets.
+  static std::string Title(const char* mode) {
+    return std::string("Brivola Player (") + mode + ") [" + s_film.substr(s_film.rfind('\\') + 1) +
+           "]";
+  }
+  static bool Stopped() {
+    return PumpUntil([] { return Enabled(1013) && !Enabled(1019); });
+  }
+
+  static std::string s_film;
+  static HWND s_main, s_dialog, s_movie;
+};
+
+std::string MainDialogTest::s_film;
+HWND MainDialogTest::s_main = nullptr;
+HWND MainDialogTest::s_dialog = nullptr;
+HWND MainDialogTest::s_movie = nullptr;
+
+TEST_F(MainDialogTest, PlaysPausesStepsAndSeeksByTheSlider) {
+  Load();
+  EXPECT_TRUE(PumpUntil([] { return Enabled(1013); }));  // the loaded view
+  EXPECT_TRUE(Enabled(1048));
+  EXPECT_FALSE(Enabled(1049));
+  EXPECT_FALSE(Enabled(1014));
+  EXPECT_EQ("000:00:01:2", ItemText(1024));  // 12 frames at 10 per second
+  EXPECT_FALSE(IsWindowVisible(s_movie));
+
+  // Play shows the movie window and plays to the end.
+  Press(1013);
+  EXPECT_TRUE(PumpUntil([] { return Text(s_movie) == Title("play movie"); }));
+  EXPECT_TRUE(IsWindowVisible(s_movie));
+  ASSERT_TRUE(FrameIs("12"));
+  ASSERT_TRUE(Stopped());
+  EXPECT_EQ("Brivola Player", Text(s_movie));
+  EXPECT_EQ(testfilm::SquareColour(12), Pixel(Centre(12).x, Centre(12).y));
+  EXPECT_EQ(testfilm::kBackground, Pixel(300, 180));
+
+  // Next after the end opens the film paused at frame 1.
+  Press(1048);
+  ASSERT_TRUE(FrameIs("1"));
+  EXPECT_TRUE(PumpUntil([] { return Text(s_movie) == Title("paused"); }));
+  EXPECT_FALSE(Enabled(1049));  // nothing before frame 1
+  EXPECT_TRUE(Enabled(1048));
+  EXPECT_EQ(testfilm::kBackground, Pixel(Centre(2).x, Centre(2).y));
+  Press(1048);
+  ASSERT_TRUE(FrameIs("2"));
+  EXPECT_EQ(testfilm::SquareColour(2), Pixel(Centre(2).x, Centre(2).y));
+
+  // Dragging shows the frame's time at 5 frames per second and seeks nothing yet.
+  Drag(9);
+  EXPECT_EQ("000:00:01:6", ItemText(1022));
+  EXPECT_EQ("9", ItemText(1023));
+  EXPECT_EQ(testfilm::kBackground, Pixel(Centre(9).x, Centre(9).y));
+  // Next goes to the dragged frame itself.
+  Press(1048);
+  ASSERT_TRUE(PumpUntil([] { return Text(s_movie) == Title("paused"); }));
+  PumpFor(300);
+  EXPECT_EQ("9", ItemText(1023));
+  EXPECT_EQ(testfilm::SquareColour(9), Pixel(Centre(9).x, Centre(9).y));
+  EXPECT_EQ(testfilm::kBackground, Pixel(Centre(10).x, Centre(10).y));
+
+  // At the last frame Next wraps to the first; Previous stays at 1.
+  Drag(12);
+  Press(1048);
+  ASSERT_TRUE(FrameIs("12"));
+  PumpFor(300);
+  Press(1048);
+  ASSERT_TRUE(FrameIs("1"));
+  PumpFor(300);
+  Press(1049);
+  PumpFor(300);
+  EXPECT_EQ("1", ItemText(1023));
+
+  // Play from the pause with a dragged position seeks there and plays on to the end.
+  Drag(6);
+  Press(1013);
+  ASSERT_TRUE(FrameIs("12"));
+  ASSERT_TRUE(Stopped());
+}
+
+TEST_F(MainDialogTest, EndFramePausesAndClosingTheMovieWindowPauses) {
+  Load(5);  // plays at once and stops at frame 5
+  ASSERT_TRUE(FrameIs("5"));
+  ASSERT_TRUE(Stopped());
+  PumpFor(500);
+  EXPECT_EQ("5", ItemText(1023));
+  // The stop point is over: the next paint takes its mark away.
+  RedrawWindow(s_dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_FALSE(IsWindowVisible(Item(1039)));
+  EXPECT_FALSE(IsWindowVisible(Item(1040)));
+
+  // Play from the start again, then the movie window's close box pauses.
+  Press(1014);
+  PumpFor(100);
+  Press(1013);
+  ASSERT_TRUE(PumpUntil([] { return ItemText(1023) == "3" || ItemText(1023) == "4"; }));
+  SendMessageA(s_movie, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(PumpUntil([] { return Enabled(1013) && !Enabled(1019); }));
+  EXPECT_FALSE(IsWindowVisible(s_movie));
+  EXPECT_TRUE(IsWindow(s_movie));
+  const std::string paused = ItemText(1023);
+  PumpFor(400);
+  EXPECT_EQ(paused, ItemText(1023));
+  EXPECT_NE("12", paused);
+  Press(1014);
+  PumpFor(100);
+}
+
+TEST_F(MainDialogTest, SlidersSoundAndUnknownErrors) {
+  Load();
+  SendMessageA(Item(1052), TBM_SETPOS, TRUE, 0);
+  SendMessageA(s_dialog, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(Item(1052)));
+  EXPECT_EQ("25 %", ItemText(1056));
+  SendMessageA(Item(1052), TBM_SETPOS, TRUE, 3);
+  SendMessageA(s_dialog, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(Item(1052)));
+  EXPECT_EQ("100 %", ItemText(1056));
+
+  EXPECT_FALSE(Enabled(1053));  // the film has no sound
+  EXPECT_FALSE(Enabled(1051));
+  SendMessageA(s_main, SGPM_SOUND, 1, 0);
+  EXPECT_TRUE(Enabled(1053));
+  EXPECT_TRUE(Enabled(1051));
+  SendMessageA(Item(1053), TBM_SETPOS, TRUE, 70);
+  SendMessageA(s_dialog, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(Item(1053)));
+  EXPECT_EQ("70 %", ItemText(1057));
+  SendMessageA(s_main, SGPM_SOUND, 0, 0);
+  EXPECT_FALSE(Enabled(1053));
+
+  // A code without a text shows no box: straight to the stopped view.
+  SendMessageA(s_main, SGPM_ERROR, 0, 9);
+  PumpFor(100);
+  EXPECT_TRUE(Enabled(1013));
+  EXPECT_TRUE(Enabled(1014));
+  EXPECT_FALSE(Enabled(1019));
+  EXPECT_EQ("Brivola Player", Text(s_movie));
+}
+
+TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
+  Load();
+  std::string versionLine;
+  bool closed = false;
+  // The box is modal: a second thread reads it and presses its close button.
+  std::thread user([&] {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 30000) {
+      HWND box = nullptr;
+      while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
+        if (GetWindow(box, GW_OWNER) != s_main || !IsWindowVisible(box)) continue;
+        versionLine = Text(GetDlgItem(box, 1038));
+        closed = PostMessageA(box, WM_COMMAND, 40003, 0) != 0;
+        return;
+      }
+      Sleep(20);
+    }
+  });
+  Press(40001);  // returns when the box has closed
+  user.join();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ("Brivola Player Version 1.2", versionLine);
+}
+
+}  // namespace

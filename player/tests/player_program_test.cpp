@@ -1,0 +1,241 @@
+// brivoplayer.exe started as a user starts it, with its command line: what it shows, which boxes
+// it opens, when it ends. Windows are found by class and process; texts and states are read
+// from the outside.
+#include "player_cmdline.h"
+#include "test_film.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+const DWORD kLongWait = 30000;  // generous: the machine is shared
+
+struct Find {
+  DWORD pid;
+  const char* cls;
+  const char* title;  // null: any
+  HWND found;
+};
+
+BOOL CALLBACK FindProc(HWND hwnd, LPARAM lParam) {
+  Find* f = reinterpret_cast<Find*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != f->pid) return TRUE;
+  char cls[64] = "", title[128] = "";
+  GetClassNameA(hwnd, cls, sizeof cls);
+  GetWindowTextA(hwnd, title, sizeof title);
+  if (strcmp(cls, f->cls) == 0 && (!f->title || strcmp(title, f->title) == 0)) {
+    f->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD limitMs = kLongWait) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > limitMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+std::string Text(HWND hwnd) {
+  char text[512] = "";
+  GetWindowTextA(hwnd, text, sizeof text);
+  return text;
+}
+
+class Player {
+public:
+  explicit Player(const std::string& args) {
+    std::string line = "brivoplayer.exe " + args;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    m_started = CreateProcessA(BRIVO_PLAYER_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &si, &m_pi) != 0;
+  }
+  ~Player() {
+    if (!m_started) return;
+    if (WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT) {
+      if (HWND main = Window("RIzadarEzuzoziPlayer")) PostMessageA(main, WM_CLOSE, 0, 0);
+      if (WaitForSingleObject(m_pi.hProcess, kLongWait) == WAIT_TIMEOUT)
+        TerminateProcess(m_pi.hProcess, 99);
+    }
+    CloseHandle(m_pi.hThread);
+    CloseHandle(m_pi.hProcess);
+  }
+  bool Started() const { return m_started; }
+
+  HWND Window(const char* cls, const char* title = nullptr) const {
+    Find f = {m_pi.dwProcessId, cls, title, nullptr};
+    EnumWindows(FindProc, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+  }
+  HWND WaitWindow(const char* cls, const char* title = nullptr) const {
+    HWND found = nullptr;
+    WaitFor([&] { return (found = Window(cls, title)) != nullptr; });
+    return found;
+  }
+  // The main window is listed while its creation, which makes the dialog, still runs.
+  HWND Dialog() const {
+    HWND dialog = nullptr;
+    WaitFor([&] {
+      HWND main = Window("RIzadarEzuzoziPlayer");
+      return main && (dialog = FindWindowExA(main, nullptr, "#32770", nullptr)) != nullptr;
+    });
+    return dialog;
+  }
+  // The exit code once the process has ended, or -1 when it is still running after the wait.
+  int WaitExit(DWORD limitMs = kLongWait) const {
+    if (WaitForSingleObject(m_pi.hProcess, limitMs) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(m_pi.hProcess, &code);
+    return static_cast<int>(code);
+  }
+
+private:
+  PROCESS_INFORMATION m_pi = {};
+  bool m_started = false;
+};
+
+// The films the tests write, removed when the program ends.
+class TempFilms : public testing::Environment {
+public:
+  void TearDown() override {
+    for (const char* name : {"program.sgm", "long.sgm"}) DeleteFileA(testfilm::TempPath(name).c_str());
+  }
+};
+testing::Environment* const g_films = testing::AddGlobalTestEnvironment(new TempFilms);
+
+std::string FilmPath() {
+  static std::string path;
+  if (path.empty()) {
+    path = testfilm::TempPath("program.sgm");
+    EXPECT_TRUE(testfilm::Write(path, 12, 10));
+  }
+  return path;
+}
+
+// A control's text as it answers WM_GETTEXT.
+std::string AskedText(HWND hwnd) {
+  char text[512] = "";
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
+                      5000, &result);
+  return text;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+TEST(PlayerProgram, WithoutArgumentsShowsTheSplashThenAnEmptyPlayerAndEndsOnClose) {
+  Player p("");
+  ASSERT_TRUE(p.Started());
+  // The splash comes first and closes itself; the main window follows.
+  HWND splash = p.WaitWindow("#32770", "");
+  ASSERT_NE(nullptr, splash);
+  EXPECT_EQ(nullptr, p.Window("RIzadarEzuzoziPlayer"));
+  HWND dialog = p.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_TRUE(WaitFor([&] { return Text(GetDlgItem(dialog, 1023)) == "-"; }));
+  EXPECT_EQ("000:00:00:0", Text(GetDlgItem(dialog, 1022)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1013)));  // nothing to play
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 40002)));
+  HWND movie = p.Window("RIzadarEzuzoziPlayerPlay");
+  ASSERT_NE(nullptr, movie);
+  EXPECT_FALSE(IsWindowVisible(movie));
+  EXPECT_EQ(nullptr, p.Window("#32770", kPlayerUsageCaption));
+  PostMessageA(p.Window("RIzadarEzuzoziPlayer"), WM_CLOSE, 0, 0);
+  EXPECT_EQ(0, p.WaitExit());
+}
+
+TEST(PlayerProgram, BadCommandLinesAndHelpShowTheUsageBoxOnly) {
+  // One of each kind; the parser's own tests hold the full table.
+  for (const char* args : {"--begin 50 --end 20", "movie.sgm", "-h"}) {
+    Player p(args);
+    ASSERT_TRUE(p.Started());
+    HWND box = p.WaitWindow("#32770", kPlayerUsageCaption);
+    ASSERT_NE(nullptr, box) << args;
+    EXPECT_EQ(nullptr, p.Window("RIzadarEzuzoziPlayer")) << args;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(0, p.WaitExit()) << args;
+  }
+}
+
+TEST(PlayerProgram, FileOnTheCommandLinePlaysToTheEndMaximised) {
+  const std::string film = FilmPath();
+  Player p("--nosplash --full --file " + Quoted(film));
+  HWND dialog = p.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  HWND movie = p.WaitWindow("RIzadarEzuzoziPlayerPlay");
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(movie) != 0; }));
+  EXPECT_TRUE(IsZoomed(movie));
+  EXPECT_EQ("12", Text(GetDlgItem(dialog, 1025)));
+  ASSERT_TRUE(WaitFor([&] { return Text(GetDlgItem(dialog, 1023)) == "12"; }));
+  // The stopped view at the end: Play again, no Pause.
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, 1013)) != 0; }));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1019)));
+  EXPECT_EQ("Brivola Player", Text(movie));
+}
+
+TEST(PlayerProgram, NoplayLoadsWithoutPlaying) {
+  Player p("--file " + Quoted(FilmPath()) + " --noplay");
+  HWND dialog = p.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  ASSERT_TRUE(WaitFor([&] { return Text(GetDlgItem(dialog, 1025)) == "12"; }));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, 1013)) != 0; }));
+  // The skinned edit keeps its text in the Rich Edit field inside it.
+  HWND field = GetWindow(GetDlgItem(dialog, 1005), GW_CHILD);
+  EXPECT_TRUE(WaitFor([&] { return AskedText(field).find("program.sgm") != std::string::npos; }))
+      << AskedText(field);
+  Sleep(600);
+  EXPECT_EQ("-", Text(GetDlgItem(dialog, 1023)));
+  EXPECT_FALSE(IsWindowVisible(p.Window("RIzadarEzuzoziPlayerPlay")));
+}
+
+TEST(PlayerProgram, ExitClosesThePlayerAtTheEnd) {
+  Player p("--nosplash --exit --file " + Quoted(FilmPath()));
+  ASSERT_TRUE(p.Started());
+  EXPECT_EQ(0, p.WaitExit());
+}
+
+TEST(PlayerProgram, EndFramePausesThere) {
+  Player p("--nosplash --end 5 --file " + Quoted(FilmPath()));
+  HWND dialog = p.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  ASSERT_TRUE(WaitFor([&] { return Text(GetDlgItem(dialog, 1023)) == "5"; }));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, 1013)) != 0; }));
+  Sleep(800);  // 8 frame intervals: playing on would have reached the end
+  EXPECT_EQ("5", Text(GetDlgItem(dialog, 1023)));
+}
+
+TEST(PlayerProgram, AMissingFileShowsTheErrorBoxAndThePlayerStays) {
+  Player p("--nosplash --noplay --file " + Quoted(testfilm::TempPath("missing.sgm")));
+  HWND box = p.WaitWindow("#32770", "Brivola Player Error");
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ("File open error.", Text(GetDlgItem(box, 0xFFFF)));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  HWND dialog = p.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_TRUE(WaitFor([&] { return p.Window("#32770", "Brivola Player Error") == nullptr; }));
+  EXPECT_EQ(-1, p.WaitExit(300));
+}
+
+TEST(PlayerProgram, ClosingDuringPlaybackEnds) {
+  const std::string film = testfilm::TempPath("long.sgm");
+  ASSERT_TRUE(testfilm::Write(film, 200, 5));
+  Player p("--nosplash --file " + Quoted(film));
+  HWND dialog = p.Dialog();
+  ASSERT_NE(nullptr, dialog);
+  ASSERT_TRUE(WaitFor([&] { return Text(GetDlgItem(dialog, 1023)) == "3"; }));
+  PostMessageA(p.Window("RIzadarEzuzoziPlayer"), WM_CLOSE, 0, 0);
+  EXPECT_EQ(0, p.WaitExit());
+}
+
+}  // namespace
