@@ -398,6 +398,8 @@ TEST_F(RecorderProgramTest, RecordAndStopWriteAMovieAndAFailedStartSaysWhy) {
   ASSERT_NE(nullptr, box);
   EXPECT_EQ("Error creating file !", BoxText(box));
   PostMessageA(box, WM_COMMAND, IDOK, 0);
+  // Until the box is gone its modal loop serves what this test sends, ahead of the posted IDOK.
+  ASSERT_TRUE(WaitGone(box));
   // Stop is the last control the idle state sets.
   EXPECT_TRUE(WaitEnabled(stop, false));
   EXPECT_TRUE(IsWindowEnabled(record));
