@@ -25,22 +25,22 @@ void FormatInto(char* dst, size_t size, const char* format, va_list args) {
 
 bool IsConversionLetter(char c) { return c != '\0' && strchr("diouxXcseEfgG", c) != nullptr; }
 
-// Formats one conversion spec ("%...X") with the argument its letter and size letter ask for.
-int FormatConversion(char* out, size_t size, const char* spec, va_list* args) {
-  const size_t len = strlen(spec);
-  const char letter = spec[len - 1];
-  const char sizeLetter = len >= 3 ? spec[len - 2] : '\0';
+// Formats one conversion ("%...X") with the argument its letter and size letter ask for.
+int FormatConversion(char* out, size_t size, const char* conversion, va_list* args) {
+  const size_t len = strlen(conversion);
+  const char letter = conversion[len - 1];
+  const char sizeLetter = len >= 3 ? conversion[len - 2] : '\0';
   switch (letter) {
     case 's':
-      return snprintf(out, size, spec, va_arg(*args, const char*));
+      return snprintf(out, size, conversion, va_arg(*args, const char*));
     case 'c':
-      return snprintf(out, size, spec, va_arg(*args, int));
+      return snprintf(out, size, conversion, va_arg(*args, int));
     case 'e': case 'E': case 'f': case 'g': case 'G':
-      if (sizeLetter == 'L') return snprintf(out, size, spec, va_arg(*args, long double));
-      return snprintf(out, size, spec, va_arg(*args, double));
+      if (sizeLetter == 'L') return snprintf(out, size, conversion, va_arg(*args, long double));
+      return snprintf(out, size, conversion, va_arg(*args, double));
     default:  // integers: h is promoted to int, l reads a long
-      if (sizeLetter == 'l') return snprintf(out, size, spec, va_arg(*args, long));
-      return snprintf(out, size, spec, va_arg(*args, int));
+      if (sizeLetter == 'l') return snprintf(out, size, conversion, va_arg(*args, long));
+      return snprintf(out, size, conversion, va_arg(*args, int));
   }
 }
 
@@ -91,16 +91,16 @@ int BoundedFormatV(char* dst, int size, const char* format, va_list args) {
       cut = *p != '\0';
       break;
     }
-    char spec[64];
-    const size_t specLen = static_cast<size_t>(end - p) + 1;
-    if (specLen >= sizeof spec) {
+    char conversion[64];
+    const size_t conversionLen = static_cast<size_t>(end - p) + 1;
+    if (conversionLen >= sizeof conversion) {
       cut = true;
       break;
     }
-    memcpy(spec, p, specLen);
-    spec[specLen] = '\0';
+    memcpy(conversion, p, conversionLen);
+    conversion[conversionLen] = '\0';
     char piece[512];
-    const int n = FormatConversion(piece, sizeof piece, spec, &ap);
+    const int n = FormatConversion(piece, sizeof piece, conversion, &ap);
     if (n < 0 || n >= static_cast<int>(sizeof piece) || pos + n > room) {
       cut = true;
       break;
