@@ -215,6 +215,36 @@ TEST_F(MainDialogTest, EndFramePausesAndClosingTheMovieWindowPauses) {
   PumpFor(100);
 }
 
+// Closing the movie window while stopped (at the end of the film, or after Stop) leaves the
+// stopped view, and Play then plays from the start.
+TEST_F(MainDialogTest, ClosingTheMovieWindowWhileStoppedKeepsPlayWorking) {
+  Load();
+  for (const bool stopByButton : {false, true}) {
+    SCOPED_TRACE(stopByButton ? "after Stop" : "at the end");
+    Press(1013);
+    if (stopByButton) {
+      ASSERT_TRUE(PumpUntil([] { return ItemText(1023) == "3" || ItemText(1023) == "4"; }));
+      Press(1014);
+      ASSERT_TRUE(FrameIs("-"));
+    } else {
+      ASSERT_TRUE(FrameIs("12"));
+    }
+    ASSERT_TRUE(Stopped());
+    SendMessageA(s_movie, WM_CLOSE, 0, 0);
+    PumpFor(200);
+    EXPECT_TRUE(Enabled(1013));
+    EXPECT_FALSE(Enabled(1019));
+    EXPECT_EQ("Brivola Player", Text(s_movie));
+
+    Press(1013);
+    EXPECT_TRUE(PumpUntil([] { return Text(s_movie) == Title("play movie"); }));
+    EXPECT_TRUE(IsWindowVisible(s_movie));
+    ASSERT_TRUE(FrameIs("6"));  // frames move again
+    ASSERT_TRUE(FrameIs("12"));
+    ASSERT_TRUE(Stopped());
+  }
+}
+
 TEST_F(MainDialogTest, SlidersSoundAndUnknownErrors) {
   Load();
   SendMessageA(Item(1052), TBM_SETPOS, TRUE, 0);
