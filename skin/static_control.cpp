@@ -92,6 +92,20 @@ LRESULT OnPaint(HWND hwnd) {
   return 0;
 }
 
+LRESULT OnGetFont(HWND hwnd) {
+  winparams* p = Params<winparams>(hwnd);
+  return p ? reinterpret_cast<LRESULT>(p->font) : 0;
+}
+
+LRESULT OnGetTextWidth(HWND hwnd) {
+  winparams* p = Params<winparams>(hwnd);
+  if (!p) return 0;
+  RECT c;
+  GetClientRect(hwnd, &c);
+  const SkinRect r = SkinStaticTextRect(SkinRect{c.left, c.top, c.right, c.bottom}, p->style);
+  return r.right > r.left ? r.right - r.left : 0;
+}
+
 LRESULT OnSetFont(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   winparams* p = Params<winparams>(hwnd);
   if (!p) return 0;
@@ -145,6 +159,8 @@ LRESULT CALLBACK __static__WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
     case WM_SETTEXT: return OnSetText(hwnd, wParam, lParam);
     case WM_PAINT: return OnPaint(hwnd);
     case WM_SETFONT: return OnSetFont(hwnd, wParam, lParam);
+    case WM_GETFONT: return OnGetFont(hwnd);
+    case SKM_GETTEXTWIDTH: return OnGetTextWidth(hwnd);
     case SKM_SETBKCOLOR: return OnSetBkColor(hwnd, lParam);
     case SKM_TILEBKIMAGE: return OnTileBkImage(hwnd, wParam, lParam);
     case SKM_SETSTYLE: return OnSetStyle(hwnd, lParam);

@@ -6,6 +6,7 @@
 #include "player_messages.h"
 #include "player_windows.h"
 #include "test_film.h"
+#include "text_fit.h"
 #include "win32_handles.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,12 @@ std::string Text(HWND hwnd) {
   char text[512] = "";
   GetWindowTextA(hwnd, text, sizeof text);
   return text;
+}
+
+// The font a control was given, else the dialog font.
+HFONT FontOf(HWND control) {
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+  return font ? font : g_dialogFont;
 }
 
 // One main window for the program: without a window manager, Wine waits seconds for every
@@ -277,6 +284,7 @@ TEST_F(MainDialogTest, SlidersSoundAndUnknownErrors) {
 TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
   Load();
   std::string versionLine;
+  std::string misfits = "not looked at";
   bool closed = false;
   // The box is modal: a second thread reads it and presses its close button.
   std::thread user([&] {
@@ -286,6 +294,7 @@ TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
       while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
         if (GetWindow(box, GW_OWNER) != s_main || !IsWindowVisible(box)) continue;
         versionLine = Text(GetDlgItem(box, 1038));
+        misfits = Describe(TextsThatDoNotFit(box, FontOf));
         closed = PostMessageA(box, WM_COMMAND, 40003, 0) != 0;
         return;
       }
@@ -296,6 +305,20 @@ TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
   user.join();
   EXPECT_TRUE(closed);
   EXPECT_EQ("Brivola Player Version 1.2", versionLine);
+  EXPECT_EQ("", misfits);
+}
+
+// Every label and value, with the longest texts they show, fits its control.
+TEST_F(MainDialogTest, EveryTextFitsItsControl) {
+  Load();
+  SetDlgItemTextA(s_dialog, 1022, "888:88:88:8");
+  SetDlgItemTextA(s_dialog, 1023, "888888");
+  SetDlgItemTextA(s_dialog, 1024, "888:88:88:8");
+  SetDlgItemTextA(s_dialog, 1025, "888888");
+  SetDlgItemTextA(s_dialog, 1056, "400 %");
+  SetDlgItemTextA(s_dialog, 1057, "100 %");
+  EXPECT_EQ("", Describe(TextsThatDoNotFit(s_dialog, FontOf)));
+  Load();  // the real texts again
 }
 
 }  // namespace
