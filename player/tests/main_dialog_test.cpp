@@ -3,8 +3,12 @@
 // moved, and what the dialog and the movie window show read back.
 #include "player_app.h"
 #include "player_cmdline.h"
+#include "about_box.h"
 #include "player_messages.h"
+#include "player_pictures.h"
+#include "player_skin.h"
 #include "player_windows.h"
+#include "shown_picture.h"
 #include "test_film.h"
 #include "text_fit.h"
 #include "win32_handles.h"
@@ -281,31 +285,90 @@ TEST_F(MainDialogTest, SlidersSoundAndUnknownErrors) {
   EXPECT_EQ("Brivola Player", Text(s_movie));
 }
 
-TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
-  Load();
-  std::string versionLine;
-  std::string misfits = "not looked at";
-  bool closed = false;
-  // The box is modal: a second thread reads it and presses its close button.
+// A top-level dialog box of this process (the splash or the about box) once it shows itself.
+HWND ShownBox() {
+  HWND box = nullptr;
+  while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(box, &pid);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(box)) return box;
+  }
+  return nullptr;
+}
+
+// The box is modal: a second thread waits for it, looks, and leaves.
+void WhileBoxShows(const std::function<void()>& show, const std::function<void(HWND)>& look) {
   std::thread user([&] {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < 30000) {
-      HWND box = nullptr;
-      while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
-        if (GetWindow(box, GW_OWNER) != s_main || !IsWindowVisible(box)) continue;
-        versionLine = Text(GetDlgItem(box, 1038));
-        misfits = Describe(TextsThatDoNotFit(box, FontOf));
-        closed = PostMessageA(box, WM_COMMAND, 40003, 0) != 0;
+      if (HWND box = ShownBox()) {
+        look(box);
         return;
       }
-      Sleep(20);
+      Sleep(10);
     }
   });
-  Press(40001);  // returns when the box has closed
+  show();  // returns when the box has closed
   user.join();
+}
+
+TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
+  Load();
+  std::string versionLine, misfits = "not looked at";
+  std::vector<RECT> lines;  // the shown lines, in the box's client coordinates
+  std::vector<std::string> texts;
+  RECT client = {};
+  bool closed = false;
+  WhileBoxShows([] { Press(40001); }, [&](HWND box) {
+    GetClientRect(box, &client);
+    for (int id : {1038, 1039, 1040}) {
+      HWND line = GetDlgItem(box, id);
+      if (!IsWindowVisible(line)) continue;
+      RECT r;
+      GetWindowRect(line, &r);
+      MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
+      lines.push_back(r);
+      texts.push_back(Text(line));
+    }
+    versionLine = Text(GetDlgItem(box, 1038));
+    misfits = Describe(TextsThatDoNotFit(box, FontOf));
+    closed = PostMessageA(box, WM_COMMAND, 40003, 0) != 0;
+  });
   EXPECT_TRUE(closed);
   EXPECT_EQ("Brivola Player Version 1.2", versionLine);
   EXPECT_EQ("", misfits);
+  // Two lines with text, no empty third one, one under the other in the middle of the panel.
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("Produced by Brivola", texts[1]);
+  const RECT panel = {kPlayerAboutPanel[0], kPlayerAboutPanel[1], kPlayerAboutPanel[2],
+                      kPlayerAboutPanel[3]};
+  EXPECT_EQ(lines[0].bottom, lines[1].top);
+  for (const RECT& r : lines) {
+    EXPECT_NEAR(250, (r.left + r.right) / 2, 1);  // the middle of the 500-pixel picture
+    EXPECT_GE(r.left, panel.left);
+    EXPECT_LE(r.right, panel.right);
+    EXPECT_GE(r.top, panel.top);
+    EXPECT_LE(r.bottom, panel.bottom);
+  }
+  EXPECT_NEAR(panel.top - lines[0].top, lines[1].bottom - panel.bottom, 1);
+  EXPECT_GE(client.bottom - panel.bottom, 10);  // not pressed against the bottom edge
+}
+
+// The splash shows its whole picture: nothing of the about box's hidden lines covers it.
+TEST_F(MainDialogTest, TheSplashShowsItsWholePicture) {
+  const SkinPicture* splash = FindSkinPicture(kPlayerPictures, kPlayerPictureCount, 0);
+  ASSERT_NE(nullptr, splash);
+  int mismatches = -2;
+  WhileBoxShows(
+      [] {
+        ShowAboutBox(GetModuleHandleA(nullptr), kPlayerAboutDialogId, nullptr, PlayerAboutLook(),
+                     ABOUT_MODE_SPLASH);
+      },
+      [&](HWND box) {
+        // Until it has painted, within its two seconds.
+        while (IsWindow(box) && (mismatches = PictureMismatches(box, *splash, 4)) != 0) Sleep(20);
+      });
+  EXPECT_EQ(0, mismatches);
 }
 
 // Every label and value, with the longest texts they show, fits its control.
