@@ -366,7 +366,7 @@ TEST_F(MainDialogTest, TheSplashShowsItsWholePicture) {
       },
       [&](HWND box) {
         // Until it has painted, within its two seconds.
-        while (IsWindow(box) && (mismatches = PictureMismatches(box, *splash, 4)) != 0) Sleep(20);
+        while (IsWindow(box) && (mismatches = PictureMismatches(box, *splash)) != 0) Sleep(20);
       });
   EXPECT_EQ(0, mismatches);
 }

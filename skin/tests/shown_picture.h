@@ -6,6 +6,6 @@
 
 #include "skin_pictures.h"
 
-// How many of the sampled pixels (every `step` pixels each way, over the part of the picture
-// that the client area holds) differ from the picture; -1 when the screen cannot be read.
-int PictureMismatches(HWND window, const SkinPicture& picture, int step);
+// How many pixels of the part of the picture that the client area holds differ from what the
+// screen shows there; -1 when the screen cannot be read.
+int PictureMismatches(HWND window, const SkinPicture& picture);
