@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -678,6 +679,17 @@ TEST(SkinPropertySheet, TabsAreCentredAboveThePageArea) {
   EXPECT_FALSE(IsWindowVisible(pages[2]));
 }
 
+// The sheet's tab windows, whatever their ids.
+std::vector<HWND> TabsOf(HWND ps) {
+  std::vector<HWND> tabs;
+  for (HWND w = GetWindow(ps, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    char name[64] = "";
+    GetClassNameA(w, name, sizeof name);
+    if (lstrcmpA(name, SKIN_CLASS_IMAGE_BUTTON) == 0) tabs.push_back(w);
+  }
+  return tabs;
+}
+
 TEST(SkinPropertySheet, ClearPagesHidesThemAndForgetsTheTabs) {
   SkinHost& host = FreshHost();
   Sheet sheet(host, SKPS_CENTERTABS, 30);
@@ -708,6 +720,29 @@ TEST(SkinPropertySheet, ClearPagesHidesThemAndForgetsTheTabs) {
   sheet.AddPage(host, 25, "Far", 1);
   EXPECT_EQ(nullptr, GetDlgItem(sheet.ps, 25));
   EXPECT_EQ(0, SendMessageA(sheet.ps, WM_COMMAND, 0, 0));
+}
+
+TEST(SkinPropertySheet, AnIndexGivenAgainReplacesItsTab) {
+  SkinHost& host = FreshHost();
+  Sheet sheet(host, SKPS_CENTERTABS, 30);
+  HWND first = sheet.AddPage(host, 0, "One", 1);
+  sheet.AddPage(host, 1, "Two", 0);
+  HWND oldTab = GetDlgItem(sheet.ps, 0);
+  ASSERT_NE(nullptr, oldTab);
+
+  HWND replacement = sheet.AddPage(host, 0, "Uno", 1);
+  EXPECT_FALSE(IsWindow(oldTab));
+  ASSERT_EQ(2u, TabsOf(sheet.ps).size());
+  char text[16] = "";
+  GetWindowTextA(GetDlgItem(sheet.ps, 0), text, sizeof text);
+  EXPECT_STREQ("Uno", text);
+  EXPECT_TRUE(IsWindowVisible(replacement));
+  EXPECT_FALSE(IsWindowVisible(first));
+  EXPECT_EQ(0, SendMessageA(sheet.ps, WM_COMMAND, 2, 0));  // still two pages
+
+  SendMessageA(sheet.ps, SKM_CLEARPAGES, 0, 0);
+  EXPECT_TRUE(TabsOf(sheet.ps).empty());
+  EXPECT_FALSE(IsWindowVisible(replacement));
 }
 
 }  // namespace
