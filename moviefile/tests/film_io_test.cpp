@@ -663,11 +663,18 @@ ByteMap MapFilm(const Bytes& file) {
   return map;
 }
 
+bool PatchByte(const std::string& path, size_t at, uint8_t value) {
+  FILE* file = fopen(path.c_str(), "r+b");
+  if (!file) return false;
+  const bool ok = fseek(file, long(at), SEEK_SET) == 0 && fputc(value, file) != EOF;
+  return fclose(file) == 0 && ok;
+}
+
 // Each damaged film either ends with a failure status (the film is refused, its header is, or a
 // ReadBlock fails with a status other than Ok), or reads as much as the damage allows: the whole
-// film, seeks included, where the byte is never read; its items where the byte is redundant or
-// checked; its items with only the one that holds the byte changed where the byte is a value
-// handed out as it stands.
+// film, seeks included, where the bytes are never read (those are flipped all together); its
+// header and items where the byte is redundant or checked; its header and items with only the
+// one that holds the byte changed where the byte is a value handed out as it stands.
 TEST_F(FilmIOTest, EveryCutAndEveryFlippedByteEndsWithAStatus) {
   struct Case {
     const char* what;
@@ -697,23 +704,31 @@ TEST_F(FilmIOTest, EveryCutAndEveryFlippedByteEndsWithAStatus) {
     ASSERT_EQ(expected, intact.items);
     ASSERT_EQ(uint32_t(film.width), intact.header[4]);
 
-    for (size_t keep = 0; keep < whole.size(); ++keep) {
-      ASSERT_TRUE(WriteFileBytes(damaged, Bytes(whole.begin(), whole.begin() + long(keep))));
+    // The film is damaged in place, one step at a time: rewriting it whole for every byte
+    // costs much under Wine.
+    ASSERT_TRUE(WriteFileBytes(damaged, whole));
+    for (size_t keep = whole.size(); keep-- > 0;) {
+      fs::resize_file(damaged, keep);
       const Outcome out = ReadDamaged(damaged);
       ASSERT_TRUE(out.Failed()) << "cut to " << keep;
       if (out.opened && out.headerRead) {
         ASSERT_NE(kFilmOk, out.failure) << "cut to " << keep;
       }
     }
+
+    // The parts never read are damaged all at once; nothing the reader does may change.
+    Bytes flipped = whole;
+    for (size_t at = 0; at < whole.size(); ++at)
+      if (map.part[at] == Part::kNeverRead) flipped[at] ^= 0xFF;
+    ASSERT_TRUE(WriteFileBytes(damaged, flipped));
+    ASSERT_TRUE(ReadDamaged(damaged) == intact);
+
+    ASSERT_TRUE(WriteFileBytes(damaged, whole));
     for (size_t at = 0; at < whole.size(); ++at) {
-      Bytes flipped = whole;
-      flipped[at] ^= 0xFF;
-      ASSERT_TRUE(WriteFileBytes(damaged, flipped));
+      if (map.part[at] == Part::kNeverRead) continue;
+      ASSERT_TRUE(PatchByte(damaged, at, uint8_t(whole[at] ^ 0xFF)));
       const Outcome out = ReadDamaged(damaged);
-      if (map.part[at] == Part::kNeverRead) {
-        ASSERT_TRUE(out == intact) << "byte " << at;
-        continue;
-      }
+      ASSERT_TRUE(PatchByte(damaged, at, whole[at]));
       if (out.Failed()) {
         if (out.opened && out.headerRead) {
           ASSERT_NE(kFilmOk, out.failure) << "byte " << at;
