@@ -202,7 +202,8 @@ LRESULT OnAddPage(HWND hwnd, LPARAM lParam) {
   MoveWindow(info->page, a.left, a.top, a.right - a.left, a.bottom - a.top, TRUE);
   p->tabs[index] = CreateTab(hwnd, p, info);
   if (!again) p->pageCount += 1;
-  if (info->selected == 1) {
+  // A replaced tab of the page on show shows as selected, as the one it replaces did.
+  if (info->selected == 1 || (again && p->selected == index)) {
     SendMessageA(p->tabs[index], SKM_SETSTYLE, 0, SKBS_SELECTED);
     p->selected = index;
   }

@@ -595,12 +595,13 @@ struct Sheet {
     SendMessageA(ps, SKM_SETBKCOLOR, 0, kBackground);
     SendMessageA(ps, WM_SETFONT, reinterpret_cast<WPARAM>(PlainFont()), 0);
     strip = SolidPicture(4, stripHeight, kBlue, kPurple);
+    selectedFace = SolidPicture(8, 19, kRed);
     face = SolidPicture(8, 19, kGreen);
     const RECT stripRect = {0, 0, 0, stripHeight}, piece = {0, 0, 8, 19};
     SendMessageA(ps, SKM_SETIMAGE, 0, L(*strip));
     SendMessageA(ps, SKM_SETIMAGERECT, 0, L(&stripRect));
     for (int slot = 1; slot <= 6; ++slot) {
-      SendMessageA(ps, SKM_SETIMAGE, slot, L(*face));
+      SendMessageA(ps, SKM_SETIMAGE, slot, L(slot <= 3 ? *selectedFace : *face));
       SendMessageA(ps, SKM_SETIMAGERECT, slot, L(&piece));
     }
     SendMessageA(ps, SKM_SETSTYLE, 0, style);
@@ -631,7 +632,7 @@ struct Sheet {
     return size.cx;
   }
   HWND ps;
-  std::unique_ptr<YSkinBitmapC> strip, face;
+  std::unique_ptr<YSkinBitmapC> strip, selectedFace, face;
 };
 
 TEST(SkinPropertySheet, TabsAreCentredAboveThePageArea) {
@@ -740,9 +741,16 @@ TEST(SkinPropertySheet, AnIndexGivenAgainReplacesItsTab) {
   EXPECT_FALSE(IsWindowVisible(first));
   EXPECT_EQ(0, SendMessageA(sheet.ps, WM_COMMAND, 2, 0));  // still two pages
 
+  // Replaced again without asking for the selection: its page stays on show, its tab selected.
+  HWND third = sheet.AddPage(host, 0, "Eins", 0);
+  EXPECT_TRUE(IsWindowVisible(third));
+  EXPECT_FALSE(IsWindowVisible(replacement));
+  EXPECT_EQ(kRed, host.Pixel(GetDlgItem(sheet.ps, 0), 2, 5));  // the selected face
+  EXPECT_EQ(kGreen, host.Pixel(GetDlgItem(sheet.ps, 1), 2, 5));
+
   SendMessageA(sheet.ps, SKM_CLEARPAGES, 0, 0);
   EXPECT_TRUE(TabsOf(sheet.ps).empty());
-  EXPECT_FALSE(IsWindowVisible(replacement));
+  EXPECT_FALSE(IsWindowVisible(third));
 }
 
 }  // namespace
