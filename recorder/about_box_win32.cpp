@@ -74,6 +74,7 @@ void ShowTextLines(HWND hwnd, const AboutBoxLook& look) {
   int shown = 0;
   for (const char* text : texts) shown += text[0] != '\0';
   const RECT& panel = look.panel;
+  const bool onPanel = panel.right - panel.left > 2 * kLineMargin;  // else the template's places
   const int height = LineHeight(hwnd, look.font);
   int y = panel.top + (panel.bottom - panel.top - shown * height) / 2;
   for (int i = 0; i < 3; ++i) {
@@ -83,12 +84,13 @@ void ShowTextLines(HWND hwnd, const AboutBoxLook& look) {
     SendMessageA(s, SKM_SETBKCOLOR, 0, kLineBackground);
     SendMessageA(s, SKM_SETSTYLE, 0, kLineStyle);
     SetWindowTextA(s, texts[i]);
-    if (!texts[i][0] || panel.right - panel.left <= 2 * kLineMargin) {
+    if (!texts[i][0]) {
       ShowWindow(s, SW_HIDE);
       continue;
     }
-    MoveWindow(s, panel.left + kLineMargin, y, panel.right - panel.left - 2 * kLineMargin, height,
-               FALSE);
+    if (onPanel)
+      MoveWindow(s, panel.left + kLineMargin, y, panel.right - panel.left - 2 * kLineMargin,
+                 height, FALSE);
     ShowWindow(s, SW_SHOW);
     y += height;
   }
