@@ -332,6 +332,7 @@ bool LoadFilm(HWND dialog, DialogState* s, const char* path) {
   s->filmLoaded = false;
   s->filmLoaded = s->engine && s->engine->LoadFile(path);
   if (!s->filmLoaded) {
+    ShowWindow(s->movie, SW_HIDE);  // it showed a film that is gone
     for (int id : {kFileName, kTotalTime, kTotalFrames}) SetDlgItemTextA(dialog, id, "");
     PostMessageA(dialog, SGPM_STATE, SGPS_INITIAL, 0);
   }
@@ -413,7 +414,8 @@ INT_PTR OnPosition(HWND dialog, LPARAM lParam) {
     SetDlgItemInt(dialog, kCurrentFrame, t->frame, TRUE);
   }
   SendMessageA(Item(dialog, kPositionSlider), TBM_SETPOS, TRUE, t->frame);
-  const bool browsing = g_mode == kModeIdle || g_mode == kModePaused;
+  // The stop after a film that did not load reports a position too; it offers nothing.
+  const bool browsing = s->filmLoaded && (g_mode == kModeIdle || g_mode == kModePaused);
   if (t->frame == t->frameCount) {
     EnableWindow(Item(dialog, kNextButton), FALSE);
   } else if (browsing) {

@@ -371,6 +371,32 @@ TEST_F(MainDialogTest, TheSplashShowsItsWholePicture) {
   EXPECT_EQ(0, mismatches);
 }
 
+// After a film that played, one that does not load: one error box, and nothing left to play.
+TEST_F(MainDialogTest, AFilmThatDoesNotLoadAfterOneThatDidLeavesNothingToPlay) {
+  Load();
+  Press(1013);
+  ASSERT_TRUE(FrameIs("12"));
+  ASSERT_TRUE(Stopped());
+  PlayerOptions o;
+  o.file = testfilm::TempPath("missing.sgm").c_str();
+  o.fileGiven = 1;
+  std::string box;
+  WhileBoxShows([&] { SendMessageA(s_main, SGPM_OPTIONS, 0, reinterpret_cast<LPARAM>(&o)); },
+                [&](HWND b) {
+                  box = Text(b);
+                  PostMessageA(b, WM_COMMAND, IDOK, 0);
+                });
+  EXPECT_EQ("Brivola Player Error", box);
+  PumpFor(300);  // the stop that the box sends reports a position, which must offer nothing
+  EXPECT_EQ(nullptr, ShownBox());
+  for (int id : {1013, 1048, 1049, 1018}) EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_TRUE(Enabled(40002));
+  EXPECT_FALSE(IsWindowVisible(s_movie));
+  EXPECT_EQ("", ItemText(1025));
+  Load();  // a film that loads offers Play again
+  EXPECT_TRUE(PumpUntil([] { return Enabled(1013); }));
+}
+
 // Every label and value, with the longest texts they show, fits its control.
 TEST_F(MainDialogTest, EveryTextFitsItsControl) {
   Load();
