@@ -3,8 +3,9 @@
 # Win32 test under Wine can make "the disk" fill and free again without root. The program writes
 # the limit it wants (bytes, or "unlimited") into the file named by BRIVO_DISK_LIMIT (a Unix
 # path) and waits until that file is gone: by then the limit holds for it and for every process
-# it started. Writes past the limit fail as on a full disk: SIGXFSZ is ignored, so they answer
-# EFBIG after writing what fits.
+# it started. Wine does not start programs as children of their starter, so those are found by
+# the variable they inherit. Writes past the limit fail as on a full disk: SIGXFSZ is ignored, so
+# they answer EFBIG after writing what fits.
 #
 #   disk_limit_run.sh COMMAND [ARGS...]     exits with the command's exit code
 set -u
@@ -14,15 +15,20 @@ trap '' XFSZ
 "$@" &
 pid=$!
 
-with_children() {
-  echo "$1"
-  for child in $(pgrep -P "$1"); do with_children "$child"; done
+# The processes that carry this run's BRIVO_DISK_LIMIT.
+members() {
+  for environ in /proc/[0-9]*/environ; do
+    if grep -qszxF "BRIVO_DISK_LIMIT=$request" "$environ"; then
+      p=${environ#/proc/}
+      echo "${p%/environ}"
+    fi
+  done
 }
 
 while kill -0 "$pid" 2>/dev/null; do
   if [ -f "$request" ]; then
     limit=$(cat "$request")
-    for p in $(with_children "$pid"); do
+    for p in $(members); do
       prlimit --pid "$p" --fsize="$limit": 2>/dev/null || true
     done
     rm -f "$request"
