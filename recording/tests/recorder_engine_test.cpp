@@ -25,6 +25,7 @@
 #include "screen_capture.h"
 #include "scripted_mirror.h"
 #include "veld_film.h"
+#include "ylog.h"
 
 namespace {
 
@@ -611,8 +612,20 @@ TEST_F(RecorderEngine, AFullDiskLeavesAnEndedFilmAndTheStopSaysItIsIncomplete) {
       PumpFor(150);
     }
     PumpFor(500);
+    FILE* log = tmpfile();
+    ASSERT_NE(nullptr, log);
+    YLogSetStream(log);
+    YLogEnable(1);
     EXPECT_TRUE(recorder_.RequestStopRecording());
+    YLogEnable(0);
+    YLogSetStream(nullptr);
     ASSERT_TRUE(disktest::Free());
+    char said[512] = {};
+    rewind(log);
+    fread(said, 1, sizeof said - 1, log);
+    fclose(log);
+    EXPECT_NE(nullptr, strstr(said, "records lost, the film is incomplete")) << said;
+    EXPECT_EQ(nullptr, strstr(said, ": 0 records lost")) << said;
     EXPECT_EQ(RECORDER_FILM_INCOMPLETE, recorder_.GetError());
     YStringC incomplete;
     EXPECT_TRUE(recorder_.TakeIncompleteFilm(&incomplete));
