@@ -231,6 +231,9 @@ TEST_F(RecorderProgramTest, NormalStartShowsTheWindowAndSavesThePagesOnClose) {
   PostMessageA(dialog, WM_COMMAND, IDC_INFO, 0);
   HWND about = app.WaitForWindow("#32770", "");
   ASSERT_NE(nullptr, about);
+  // The box shows itself once it has its picture's size and its texts.
+  const DWORD shown = GetTickCount();
+  while (!IsWindowVisible(about) && GetTickCount() - shown < kStartBoundMs) Sleep(20);
   RECT r;
   GetWindowRect(about, &r);
   EXPECT_EQ(500, r.right - r.left);
