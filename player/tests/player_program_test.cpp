@@ -184,7 +184,8 @@ TEST(PlayerProgram, FileOnTheCommandLinePlaysToTheEndMaximised) {
   // The stopped view at the end: Play again, no Pause.
   EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, 1013)) != 0; }));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1019)));
-  EXPECT_EQ("Brivola Player", Text(movie));
+  // The view sets the title after the buttons.
+  EXPECT_TRUE(WaitFor([&] { return Text(movie) == "Brivola Player"; })) << Text(movie);
 }
 
 TEST(PlayerProgram, NoplayLoadsWithoutPlaying) {
