@@ -8,6 +8,7 @@
 
 #include "film_blocks.h"
 #include "film_records.h"
+#include "film_seek_index.h"
 #include "veld_film.h"
 
 #include "ybuffer.h"
@@ -57,6 +58,12 @@ public:
   bool SeekKeyFrame(int frame);
   bool SeekBlock(int64_t offset);
   void CancelScan() { cancel = 1; }
+  // Gathers where the film's frame markers and key frames lie, so that seeks need not scan the
+  // file; the first seek that scans does it when this was not called. False when the film cannot
+  // be indexed (not open, or its data stream is compressed or enciphered as a whole).
+  bool IndexForSeeking();
+  // Off: every seek scans the file, the reference the index agrees with. On by default.
+  void SetSeekIndexing(bool on);
 
   FilmStatus Status() const { return status; }
   int CurrentFrame() const { return int(currentFrame); }
@@ -91,6 +98,9 @@ private:
                          uint32_t* inOutLength);
   bool ScanToFrame(uint32_t frame, bool forward);
   bool StepFrameMarker(uint32_t* frameOut, bool* keyFrameSeen, bool forward);
+  bool StepFrameMarkerInFile(uint32_t* frameOut, bool* keyFrameSeen, bool forward);
+  bool SettleIndexedPosition();
+  void DropSeekIndex();
   bool SeekReadPosition();
   void ClearReadBuffer();
   uint32_t FrameRawLimit() const;
@@ -114,4 +124,16 @@ private:
   YBufferC* readBuffer = nullptr;
   // Block objects the reader decodes into, made once: building one costs more than decoding it.
   Blocks* blocks = nullptr;
+  // Whether ReadHeader read this film's header, whose picture size bounds frame payloads.
+  uint8_t headerRead = 0;
+
+  // Seeking through the index: steps taken in memory leave the container's position to be
+  // settled at nextBlockOffset before anything reads.
+  enum { kIndexNotBuilt, kIndexReady, kIndexUnavailable };
+  FilmSeekIndex seekIndex;
+  uint8_t indexState = kIndexNotBuilt;
+  uint8_t seekIndexing = 1;
+  uint8_t indexedPositionPending = 0;
+  // The last GoToFrame's backward scan passed the key frame of the frame it stopped at.
+  bool scanPassedOwnKeyFrame = false;
 };

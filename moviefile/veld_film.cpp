@@ -603,6 +603,19 @@ VELDFilmC::ErrorT VELDFilmC::Seek(int64_t offset) {
   return kOk;
 }
 
+int VELDFilmC::ReadAt(int64_t offset, uint8_t* out, int n) {
+  if (openMode != kModeOpen || !fileStream || CompressionLevel() != 0 || CipherKind() != 0 ||
+      !out || n < 0)
+    return -1;
+  if (offset < 0 || offset >= dataLength) return 0;
+  const size_t want = size_t(std::min<int64_t>(n, int64_t(dataLength) - offset));
+  if (fseek(fileStream, long(prefixLength + offset), SEEK_SET) != 0) return -1;
+  const size_t got = fread(out, 1, want, fileStream);
+  // Back to where the next chunk for Read comes from.
+  if (fseek(fileStream, long(prefixLength + readOffset), SEEK_SET) != 0) return -1;
+  return int(got);
+}
+
 YDataC VELDFilmC::GetUserHeader() const { return YDataC(userHeaderSlot, kSlotSize); }
 
 int VELDFilmC::AttachCipher(const CipherBase& cipher) {

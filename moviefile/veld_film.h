@@ -77,6 +77,11 @@ public:
   int Read(uint8_t* out, int n);
   int ReadInto(YBufferC& target, int n, bool reset);
   ErrorT Seek(int64_t offset);
+  // Plain files only (those Seek accepts): up to n bytes of the data stream from offset, taken
+  // from the file in one read, past the digest and the read-ahead; what Read delivers next stays
+  // as it was. Answers the count (0 at the end of the data), -1 when the file cannot be read so.
+  int ReadAt(int64_t offset, uint8_t* out, int n);
+  int64_t DataLength() const { return dataLength; }
   YDataC GetUserHeader() const;
   int AttachCipher(const CipherBase& cipher);
 
