@@ -29,6 +29,10 @@ enum FilmStatus {
   kFilmInvalidFrame = 10,
 };
 
+// zlib's level for compressed frame and sound payloads: what desktop films were measured smallest
+// with at a cost the recorder keeps up with (tools/bench: film_vs_tile32, writer_vs_zlib).
+enum { kFilmPayloadLevel = 9 };
+
 // Texts of codes 0..10; any other code gives the text answered last ("unknown" at first).
 const char* FilmStatusText(int code);
 
@@ -49,6 +53,8 @@ public:
   bool FinishHeader(int lastFrame, int endTime);
   bool Close();
   bool IsOpen() const { return open != 0; }
+  // The zlib level of the payloads written from now on (kFilmPayloadLevel unless changed).
+  void SetPayloadLevel(int level) { payloadLevel = level; }
 
   // Reading.
   bool Open(const char* path);
@@ -108,6 +114,7 @@ private:
   void DeleteBlocks();
 
   uint32_t formatVersion = 0;
+  int payloadLevel = kFilmPayloadLevel;
   FilmHeaderRecord header;
   uint32_t lastBlockOffset = 0;
   uint32_t firstBlock = 0;

@@ -74,7 +74,8 @@ bool FilmIO::Open(const char* path) {
   }
   status = kFilmOpenError;
   if (container->LastError() != VELDFilmC::kOk) return false;
-  readBuffer = new (std::nothrow) YBufferC(kReadBufferSize, 1, kReadBufferGrowth);
+  readBuffer =
+      new (std::nothrow) YBufferC(kReadBufferSize, 1, kReadBufferGrowth, YBufferC::kQuiet);
   if (!blocks) blocks = new (std::nothrow) Blocks;
   if (!readBuffer || !blocks) return false;
   open = 1;

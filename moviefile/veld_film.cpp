@@ -94,8 +94,8 @@ VELDFilmC::VELDFilmC(const char* path, int mode, const uint8_t* userBytes, int u
                      const char* checkNameArg)
     : filePath(path),
       compressionLevel(compressionLevelArg),
-      dataBuffer(kChunkSize, 1, kBufferGrowth),
-      inflateInput(kChunkSize, 1, kBufferGrowth),
+      dataBuffer(kChunkSize, 1, kBufferGrowth, YBufferC::kQuiet),
+      inflateInput(kChunkSize, 1, kBufferGrowth, YBufferC::kQuiet),
       checkName(checkNameArg) {
   if (mode == kModeCreate) {
     InitNew(path, userBytes, userLength, contentKind, cipher);
@@ -700,7 +700,7 @@ VELDFilmC::ErrorT VELDFilmC::VerifyDigest() {
     if (second.LastError() != kOk) {
       r = second.LastError();
     } else {
-      YBufferC step(kChunkSize, 1, kBufferGrowth);
+      YBufferC step(kChunkSize, 1, kBufferGrowth, YBufferC::kQuiet);
       while (second.ReadInto(step, kChunkSize, true) > 0) {
       }
       uint8_t stored[16];
