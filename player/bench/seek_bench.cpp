@@ -5,11 +5,12 @@
 // over random targets; the reference is decoding one of the film's key frames, measured
 // alternately with the seeks. Also the cost of opening the film for seeking.
 //
-//   seek FILM [SUFFIX]   FILM is written first when it does not exist; SUFFIX ends every name
-//                        (tools/bench passes "_wine" for the run under Wine)
+// BRIVO_BENCH_FILM names the film (written first when it does not exist); BRIVO_BENCH_SUFFIX ends
+// every figure's name (tools/bench sets "_wine" for the run under Wine).
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,9 +104,11 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::string path = argc > 1 ? argv[1] : "seek_hour.sgm";
-  const std::string suffix = argc > 2 ? argv[2] : "";
+int main() {
+  const char* film = getenv("BRIVO_BENCH_FILM");
+  const char* suffixText = getenv("BRIVO_BENCH_SUFFIX");
+  const std::string path = film && *film ? film : "seek_hour.sgm";
+  const std::string suffix = suffixText ? suffixText : "";
   if (!Exists(path)) {
     DesktopFilmOptions hour;
     hour.frames = 5 * 3600;

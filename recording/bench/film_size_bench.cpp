@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   const int64_t reference = FilmBytes(path, ScreenTiles{32, 32}, Z_DEFAULT_COMPRESSION);
   if (argc > 1 && strcmp(argv[1], "--explore") == 0) {
     for (int level : {6, 7, 8, 9})
-      for (int w : {16, 32})
-        for (int h : {16, 32}) {
+      for (int w : {8, 16, 32, 64})
+        for (int h : {8, 16, 32}) {
           const int64_t bytes = FilmBytes(path, ScreenTiles{w, h}, level);
           printf("tiles %2dx%-2d level %d: %9lld bytes, %.3f\n", w, h, level, (long long)bytes,
                  double(bytes) / double(reference));
