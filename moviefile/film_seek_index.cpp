@@ -4,6 +4,7 @@
 #include "veld_film.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -25,7 +26,12 @@ void FilmSeekIndex::Clear() {
 
 bool FilmSeekIndex::Build(VELDFilmC& container) {
   Clear();
-  std::vector<uint8_t> window(kWindow);
+  std::vector<uint8_t> window;
+  try {
+    window.resize(kWindow);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   const int64_t dataLength = container.DataLength();
   int64_t windowStart = 0;
   int windowLength = 0;
@@ -57,7 +63,7 @@ bool FilmSeekIndex::Build(VELDFilmC& container) {
   while (m_blocks.size() < kMaxBlocks && m_frames.size() < kMaxFrames) {
     int available = 0;
     const uint8_t* bytes = bytesAt(pos, kFilmBaseLength, &available);
-    if (!readable) return false;
+    if (!readable) break;
     base.ResetDecode();
     if (available < kFilmBaseLength || base.DecodeFromBytes(bytes, available) != 0) break;
     if (base.blockLength.value < uint32_t(kFilmBaseLength)) break;
@@ -83,7 +89,7 @@ bool FilmSeekIndex::Build(VELDFilmC& container) {
       int missing = block->DecodeFromBytes(bytes, available);
       if (missing > 0) {
         bytes = bytesAt(pos, available + missing, &available);
-        if (!readable) return false;
+        if (!readable) break;
         block->ResetDecode();
         missing = block->DecodeFromBytes(bytes, available);
       }
@@ -91,12 +97,27 @@ bool FilmSeekIndex::Build(VELDFilmC& container) {
       next = uint64_t(pos) + block->GetLength();
     }
 
-    m_blocks.push_back(pos);
-    if (type == kFilmFrameBlock &&
-        (frame.kind.value == kFilmKeyFrame || frame.kind.value == kFilmFrameMarker)) {
-      m_frames.push_back({pos, frame.frameNumber.value, frame.kind.value == kFilmKeyFrame});
+    // Running out of memory ends the run here; scans then go on along the file.
+    const bool indexed = type == kFilmFrameBlock && (frame.kind.value == kFilmKeyFrame ||
+                                                     frame.kind.value == kFilmFrameMarker);
+    try {
+      m_blocks.push_back(pos);
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+    if (indexed) {
+      try {
+        m_frames.push_back({pos, frame.frameNumber.value, frame.kind.value == kFilmKeyFrame});
+      } catch (const std::bad_alloc&) {
+        m_blocks.pop_back();
+        break;
+      }
     }
     pos = uint32_t(next);
+  }
+  if (!readable) {
+    Clear();
+    return false;
   }
   m_blocks.shrink_to_fit();
   m_frames.shrink_to_fit();
