@@ -55,7 +55,10 @@ public:
   };
 
   enum { kModeCreate = 0, kModeOpen = 1 };
+  // Reads take the file in chunks of kChunkSize, or up to kPlainChunkSize at once from a plain
+  // data stream when more is asked for: fewer calls for the large pieces of a film.
   enum { kSlotSize = 512, kTagSize = 16, kDigestSize = 16, kChunkSize = 1024 };
+  enum { kPlainChunkSize = 65536 };
 
   VELDFilmC(const char* path, int mode, const uint8_t* userBytes, int userLength, int contentKind,
             const CipherBase* cipher, int compressionLevel, const char* checkName);
@@ -109,7 +112,7 @@ private:
                const CipherBase* cipher);
   void Open(const char* path);
   ErrorT ReadPrefix(FILE* file, FilmContainerHeader& header);
-  ErrorT FillBuffer();
+  ErrorT FillBuffer(unsigned wanted);
   ErrorT InflateChunk();
   ErrorT CheckStreamKey();
   ErrorT CompressPass();
