@@ -51,10 +51,16 @@ public:
   bool WriteSound(FilmSoundRecord& record);
   bool WriteEnd();
   bool FinishHeader(int lastFrame, int endTime);
+  // False, with status 4, also when records were lost on the way: the film holds what was
+  // written whole, and says nothing of what is missing.
   bool Close();
+  // Closes without finishing and removes the file when this writer's Create made it.
+  void Discard();
   bool IsOpen() const { return open != 0; }
   // The zlib level of the payloads written from now on (kFilmPayloadLevel unless changed).
   void SetPayloadLevel(int level) { payloadLevel = level; }
+  // Records that a failed write dropped since Create; none of their bytes are in the film.
+  uint32_t LostRecords() const { return lostRecords; }
 
   // Reading.
   bool Open(const char* path);
@@ -78,7 +84,9 @@ public:
 private:
   // Writing.
   bool EnterWrite();
-  bool WriteBlockStep(FilmBlock& block, bool chainsStream);
+  bool WriteBlockStep(FilmBlock& block, bool chainsStream, bool last = false);
+  void BeginRecord();
+  void LoseRecord();
   bool WritePieces(const uint8_t* bytes, uint32_t length, bool sound);
   bool CompressPayload(int method, const uint8_t* bytes, uint32_t length, uint8_t** out,
                        uint32_t* outLength);
@@ -143,4 +151,9 @@ private:
   uint8_t indexedPositionPending = 0;
   // The last GoToFrame's backward scan passed the key frame of the frame it stopped at.
   bool scanPassedOwnKeyFrame = false;
+  // Writer: what a failed record goes back to, and what was lost.
+  uint32_t recordChainOffset = 0;
+  uint32_t recordFirstBlock = 0;
+  uint32_t lostRecords = 0;
+  uint32_t headerLost = 0;
 };
