@@ -1,6 +1,6 @@
 // libFuzzer target: the film reader over any bytes, as a film someone sent. Runs Open, ReadHeader,
 // a bounded loop of ReadBlock, then GoToFrame and SeekKeyFrame with frame numbers taken from the
-// input, then Close.
+// input, then Close; once with the key-frame index and once scanning, which must agree.
 #include "film_io.h"
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -75,14 +76,47 @@ void Free(FilmReadItem& item) {
   item.record = nullptr;
 }
 
-void ReadSome(FilmIO& io, int limit) {
+// What a read answered, block by block: the trace two readers of one film must share.
+struct Step {
+  bool ok;
+  uint32_t type;
+  int status;
+  int frame;
+  bool operator!=(const Step& o) const {
+    return ok != o.ok || type != o.type || status != o.status || frame != o.frame;
+  }
+};
+
+void ReadSome(FilmIO& io, int limit, std::vector<Step>* trace) {
   for (int i = 0; i < limit; ++i) {
     FilmReadItem item = {13, nullptr};
     const bool ok = io.ReadBlock(&item);
     const uint32_t type = item.type;
     Free(item);
+    trace->push_back({ok, type, int(io.Status()), io.CurrentFrame()});
     if (!ok || type == kFilmEndBlock) break;
   }
+}
+
+void Note(FilmIO& io, bool ok, std::vector<Step>* trace) {
+  trace->push_back({ok, 0, int(io.Status()), io.CurrentFrame()});
+}
+
+// Reads, moves to a frame, seeks a key frame and reads on; the trace of every answer.
+std::vector<Step> Exercise(const char* path, bool indexing, unsigned first, int second) {
+  std::vector<Step> trace;
+  FilmIO io;
+  io.SetSeekIndexing(indexing);
+  if (io.Open(path)) {
+    FilmHeaderRecord header;
+    Note(io, io.ReadHeader(&header), &trace);
+    ReadSome(io, 1000, &trace);
+    Note(io, io.GoToFrame(first), &trace);
+    Note(io, io.SeekKeyFrame(second), &trace);
+    ReadSome(io, 50, &trace);
+  }
+  io.Close();
+  return trace;
 }
 
 }  // namespace
@@ -94,15 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const unsigned first = size >= 1 ? data[size - 1] % 64 : 1;
   const int second = size >= 2 ? data[size - 2] % 64 : 1;
-  FilmIO io;
-  if (io.Open(path)) {
-    FilmHeaderRecord header;
-    io.ReadHeader(&header);
-    ReadSome(io, 1000);
-    io.GoToFrame(first);
-    io.SeekKeyFrame(second);
-    ReadSome(io, 50);
-  }
-  io.Close();
+  // Seeks through the key-frame index must answer exactly as seeks that scan the file: any
+  // difference ends the run with the input saved.
+  const std::vector<Step> indexed = Exercise(path, true, first, second);
+  const std::vector<Step> scanned = Exercise(path, false, first, second);
+  if (indexed.size() != scanned.size()) __builtin_trap();
+  for (size_t i = 0; i < indexed.size(); ++i)
+    if (indexed[i] != scanned[i]) __builtin_trap();
   return 0;
 }
