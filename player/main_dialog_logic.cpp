@@ -126,6 +126,8 @@ void SeekAndResume(DialogEngine& e, int frame) {
 
 ButtonOutcome PressPlay(DialogEngine& e, int mode, int p, bool dragged) {
   if (mode == kModePaused) {
+    // A Pause that arrived just after the end leaves the paused view over a closed film.
+    OpenPausedUnlessOpen(e);
     if (dragged) {
       SeekAndResume(e, p);
     } else {
@@ -145,6 +147,7 @@ ButtonOutcome PressNext(DialogEngine& e, int mode, int p, bool dragged) {
   if (mode == kModePaused) {
     int frame = dragged ? p : p + 1;
     if (frame > e.FrameCount()) frame = 1;
+    OpenPausedUnlessOpen(e);
     e.CmdStepTo(frame);
     return {-1, true, true, false};
   }

@@ -57,6 +57,9 @@ TEST(MainDialogButtons, EngineCallsByModePositionAndDrag) {
       {Play, kModePaused, 4, false, true, true, "resume", SGPS_PLAYING},
       {Play, kModePaused, 25, true, true, true, "seek25 resume", SGPS_PLAYING},
       {Play, kModePaused, 25, true, true, false, "seek25", SGPS_PLAYING},
+      // Paused over a film the engine closed at its end: opened paused again first.
+      {Play, kModePaused, 25, true, false, true, "open1 seek25 resume", SGPS_PLAYING},
+      {Play, kModePaused, 25, false, false, true, "open1 resume", SGPS_PLAYING},
       // Otherwise from the start, or from the dragged position by way of a paused open.
       {Play, kModeIdle, 7, false, false, true, "stop open0", SGPS_PLAYING},
       {Play, kModeIdle, 7, true, false, true, "open1 seek7 resume", SGPS_PLAYING},
@@ -65,6 +68,7 @@ TEST(MainDialogButtons, EngineCallsByModePositionAndDrag) {
       {Next, kModePaused, 4, false, true, true, "step5", -1},
       {Next, kModePaused, 10, false, true, true, "step1", -1},
       {Next, kModePaused, 8, true, true, true, "step8", -1},
+      {Next, kModePaused, 8, true, false, true, "open1 step8", -1},
       // Stopped after the end: open paused and show frame 1.
       {Next, kModeIdle, 10, false, false, true, "stop open1 step1", SGPS_PLAYING},
       {Next, kModeIdle, 6, true, false, true, "open1 step6", SGPS_PLAYING},

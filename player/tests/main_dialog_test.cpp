@@ -17,6 +17,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -196,6 +198,46 @@ TEST_F(MainDialogTest, PlaysPausesStepsAndSeeksByTheSlider) {
   Press(1013);
   ASSERT_TRUE(FrameIs("12"));
   ASSERT_TRUE(Stopped());
+}
+
+// A Pause pressed just as the film ends, after the engine reported the end and before the
+// stopped view shows: the main window's end report is followed at once by that press.
+WNDPROC g_mainProc = nullptr;
+LRESULT CALLBACK PauseRightAfterTheEnd(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = CallWindowProcA(g_mainProc, hwnd, msg, wParam, lParam);
+  if (msg == SGPM_END) SendMessageA(g_mainDialog, WM_COMMAND, 1019, 0);
+  return r;
+}
+
+// After the end of the film, Play plays from the dragged position, also when Pause came at
+// the end itself or after it.
+TEST_F(MainDialogTest, PlayAfterTheEndPlaysFromTheDraggedPosition) {
+  Load();
+  for (const int pause : {0, 1, 2}) {  // none, just as it ends, after it ended
+    SCOPED_TRACE(pause);
+    if (pause == 1)
+      g_mainProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+          s_main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PauseRightAfterTheEnd)));
+    Press(1013);
+    ASSERT_TRUE(FrameIs("12"));
+    EXPECT_TRUE(PumpUntil([] { return Enabled(1013) && !Enabled(1019); }));
+    if (pause == 1)
+      SetWindowLongPtrA(s_main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mainProc));
+    if (pause == 2) Press(1019);
+    PumpFor(100);
+    Drag(7);
+    EXPECT_EQ("7", ItemText(1023));
+    Press(1013);
+    // The frames shown from here on: none before the dragged one, and on to the end.
+    int lowest = 99;
+    EXPECT_TRUE(PumpUntil([&] {
+      const std::string f = ItemText(1023);
+      if (f != "-") lowest = std::min(lowest, atoi(f.c_str()));
+      return f == "12" && Enabled(1013) && !Enabled(1019);
+    }));
+    EXPECT_GE(lowest, 7);
+    EXPECT_EQ(testfilm::SquareColour(12), Pixel(Centre(12).x, Centre(12).y));
+  }
 }
 
 TEST_F(MainDialogTest, EndFramePausesAndClosingTheMovieWindowPauses) {
