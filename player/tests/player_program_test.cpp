@@ -181,11 +181,11 @@ TEST(PlayerProgram, FileOnTheCommandLinePlaysToTheEndMaximised) {
   EXPECT_TRUE(IsZoomed(movie));
   EXPECT_EQ("12", Text(GetDlgItem(dialog, 1025)));
   ASSERT_TRUE(WaitFor([&] { return Text(GetDlgItem(dialog, 1023)) == "12"; }));
-  // The stopped view at the end: Play again, no Pause.
-  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, 1013)) != 0; }));
+  // The stopped view at the end: Play again, no Pause. Seen from outside, a view is applied one
+  // control at a time (Play is enabled before Pause is disabled); its title comes last.
+  ASSERT_TRUE(WaitFor([&] { return Text(movie) == "Brivola Player"; })) << Text(movie);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1013)));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1019)));
-  // The view sets the title after the buttons.
-  EXPECT_TRUE(WaitFor([&] { return Text(movie) == "Brivola Player"; })) << Text(movie);
 }
 
 TEST(PlayerProgram, NoplayLoadsWithoutPlaying) {
