@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "film_check.h"
+#include "mirror_protocol.h"
 #include "recorder_messages.h"
 #include "settings_store.h"
 
@@ -54,14 +58,15 @@ BOOL CALLBACK FindTopWindow(HWND hwnd, LPARAM lParam) {
 class Recorder {
 public:
   Recorder(const std::string& appData, const std::string& args,
-           const char* mirror = "software") {
+           const char* mirror = "software", const std::string& exe = BRIVORECORDER_EXE,
+           const char* currentFolder = nullptr) {
     SetEnvironmentVariableA("APPDATA", appData.c_str());
     SetEnvironmentVariableA("BRIVO_MIRROR", mirror);
-    std::string line = std::string("\"") + BRIVORECORDER_EXE + "\" " + args;
+    std::string line = "\"" + exe + "\" " + args;
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    started_ = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &si, &pi_) != 0;
+    started_ = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                              currentFolder, &si, &pi_) != 0;
   }
   ~Recorder() {
     if (!started_) return;
@@ -100,6 +105,10 @@ public:
 
   bool Exited(DWORD timeoutMs) {
     return started_ && WaitForSingleObject(pi_.hProcess, timeoutMs) == WAIT_OBJECT_0;
+  }
+  void Kill() {
+    TerminateProcess(pi_.hProcess, 9);
+    WaitForSingleObject(pi_.hProcess, kStartBoundMs);
   }
   DWORD ExitCode() {
     DWORD code = 0;
@@ -151,7 +160,18 @@ std::string Text(HWND hwnd) {
   return text;
 }
 
-// A sent message returns once the program's thread has handled it (and what came before it).
+// Waits within the bound until the condition holds.
+bool WaitUntil(const std::function<bool()>& done) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > kStartBoundMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+// A sent message returns once the program's thread has handled it and the messages sent before
+// it; what was posted may still wait, so a test that checks a posted change waits for that state.
 void Settle(HWND hwnd) { SendMessageA(hwnd, WM_NULL, 0, 0); }
 
 // What a button posts to its dialog, sent, so that it has been handled when this returns.
@@ -179,6 +199,19 @@ bool WaitEnabled(HWND control, bool enabled) {
 
 // A message box's text.
 std::string BoxText(HWND box) { return Text(GetDlgItem(box, 0xFFFF)); }
+
+// The movies in a folder.
+std::vector<std::string> Movies(const std::string& folder) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "\\*.sgm").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do {
+    found.push_back(folder + "\\" + data.cFileName);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return found;
+}
 
 // The number of movies in a folder.
 int CountMovies(const std::string& folder) {
@@ -216,7 +249,7 @@ TEST_F(RecorderProgramTest, NormalStartShowsTheWindowAndSavesThePagesOnClose) {
   ASSERT_NE(nullptr, main);
   HWND dialog = MainDialog(main);
   ASSERT_NE(nullptr, dialog);
-  Settle(dialog);
+  EXPECT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), false));  // the idle state is posted
   EXPECT_TRUE(IsWindowVisible(main));
   EXPECT_FALSE(IsIconic(main));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)));
@@ -227,11 +260,15 @@ TEST_F(RecorderProgramTest, NormalStartShowsTheWindowAndSavesThePagesOnClose) {
   PostMessageA(dialog, WM_COMMAND, IDC_INFO, 0);
   HWND about = app.WaitForWindow("#32770", "");
   ASSERT_NE(nullptr, about);
+  // The box exists before its initialisation has sized it and set its texts.
+  EXPECT_TRUE(WaitUntil([&] {
+    return Text(GetDlgItem(about, IDC_ABOUT_LINE1)) == "Brivola Recorder Version 1.2";
+  }));
   RECT r;
-  GetWindowRect(about, &r);
-  EXPECT_EQ(500, r.right - r.left);
-  EXPECT_EQ(400, r.bottom - r.top);
-  EXPECT_EQ("Brivola Recorder Version 1.2", Text(GetDlgItem(about, IDC_ABOUT_LINE1)));
+  EXPECT_TRUE(WaitUntil([&] {
+    GetWindowRect(about, &r);
+    return r.right - r.left == 500 && r.bottom - r.top == 400;
+  }));
   EXPECT_EQ("Produced by Brivola", Text(GetDlgItem(about, IDC_ABOUT_LINE2)));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(about, IDC_ABOUT_CLOSE)));
   Click(about, IDC_ABOUT_CLOSE);
@@ -307,8 +344,7 @@ TEST_F(RecorderProgramTest, CommandLineModeStartsMinimisedSavesNothingAndStopEnd
   ASSERT_TRUE(app.Started());
   HWND main = app.WaitForMainWindow();
   ASSERT_NE(nullptr, main);
-  Settle(main);
-  EXPECT_TRUE(IsIconic(main));
+  EXPECT_TRUE(WaitUntil([&] { return IsIconic(main) != FALSE; }));
   HWND file = FindPage(main, IDC_FILE_NAME);
   ASSERT_NE(nullptr, file);
   SetWindowTextA(GetDlgItem(file, IDC_FILE_NAME), "C:\\from the command line.sgm");
@@ -351,14 +387,12 @@ TEST_F(RecorderProgramTest, ASecondInstanceShowsTheFirstAndEnds) {
   ASSERT_TRUE(first.Started());
   HWND main = first.WaitForMainWindow();
   ASSERT_NE(nullptr, main);
-  Settle(main);
-  ASSERT_TRUE(IsIconic(main));
+  ASSERT_TRUE(WaitUntil([&] { return IsIconic(main) != FALSE; }));
 
   Recorder second(appData_, "");
   ASSERT_TRUE(second.Started());
   ASSERT_TRUE(second.Exited(kStartBoundMs));
-  Settle(main);
-  EXPECT_FALSE(IsIconic(main));
+  EXPECT_TRUE(WaitUntil([&] { return !IsIconic(main); }));
   EXPECT_TRUE(IsWindowVisible(main));
 
   PostMessageA(main, WM_CLOSE, 0, 0);
@@ -420,8 +454,7 @@ TEST_F(RecorderProgramTest, RecordAndStopWriteAMovieAndAFailedStartSaysWhy) {
   EXPECT_TRUE(IsWindowEnabled(record));
   EXPECT_EQ(1, CountMovies(movies));
   ShowWindow(main, SW_RESTORE);
-  Settle(main);
-  EXPECT_EQ(open, WindowHeight(main));
+  EXPECT_TRUE(WaitUntil([&] { return WindowHeight(main) == open; })) << WindowHeight(main);
 
   // Locking the workstation stops a recording as Stop does; movies are named by the second.
   Sleep(1100);
@@ -455,7 +488,9 @@ TEST_F(RecorderProgramTest, AMissingDriverIsReportedAtStartAndOnRecord) {
   ASSERT_NE(nullptr, box);
   EXPECT_EQ("YGDI Mirror Driver not found !.", BoxText(box));
   PostMessageA(box, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), false));
+  // The box's own loop serves the view changes posted before it, and then the posted IDOK.
+  ASSERT_TRUE(WaitGone(box));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_STOP)));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)));
 
   PostMessageA(main, WM_CLOSE, 0, 0);
@@ -482,6 +517,138 @@ TEST_F(RecorderProgramTest, RecordFromTheCommandLineAndStopFromASecondRecorder) 
   FileSettings f;
   ASSERT_EQ(1, store.GetFile(f, 0));
   EXPECT_STRNE(movies.c_str(), f.dirname.Text());
+}
+
+
+void StoreSound(const std::string& appData, int usesound) {
+  CreateDirectoryA((appData + "\\brivola").c_str(), nullptr);
+  SettingsStore store;
+  ASSERT_EQ(1, store.Open(SettingsPath(appData).c_str()));
+  SoundSettings sound;
+  sound.usesound = usesound;
+  ASSERT_EQ(1, store.SetSound(sound, 0));
+}
+
+// Waits for the program's error box, checks its text and closes it.
+void ExpectErrorBox(Recorder& app, const char* text) {
+  HWND box = app.WaitForWindow("#32770", "Error !");
+  ASSERT_NE(nullptr, box) << text;
+  EXPECT_EQ(text, BoxText(box));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitGone(box));
+}
+
+TEST_F(RecorderProgramTest, TheEndOfTheSessionFinishesTheFilmBeforeItsHandlerReturns) {
+  const std::string movies = MakeTempFolder("endsession");
+  Recorder app(appData_, "-n -r --dir \"" + movies + "\"");
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  ASSERT_TRUE(WaitEnabled(GetDlgItem(MainDialog(main), IDC_STOP), true));
+  Sleep(1000);  // some frames
+  // As the system ends a session: the query (which posts a close) and the end right behind it;
+  // once the end has been answered the process may be gone at any moment.
+  SendNotifyMessageA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+  SendMessageA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  app.Kill();
+  const std::vector<std::string> films = Movies(movies);
+  ASSERT_EQ(1u, films.size());
+  std::string why;
+  EXPECT_TRUE(FilmIsComplete(films[0], &why)) << why;
+}
+
+TEST_F(RecorderProgramTest, ARecordWhileRecordingIsIgnored) {
+  const std::string movies = MakeTempFolder("twice");
+  Recorder app(appData_, "");
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  HWND dialog = MainDialog(main);
+  HWND file = FindPage(main, IDC_DIR_NAME);
+  ASSERT_NE(nullptr, file);
+  SetWindowTextA(GetDlgItem(file, IDC_DIR_NAME), movies.c_str());
+  HWND stop = GetDlgItem(dialog, IDC_STOP);
+  // The second press comes before the first one's posted view change has disabled Record.
+  Click(dialog, IDC_RECORD);
+  Click(dialog, IDC_RECORD);
+  EXPECT_TRUE(IsIconic(main)) << "a refused start restored the window of a running recording";
+  ASSERT_TRUE(WaitEnabled(stop, true));
+  // A posted fold-out behind whatever the presses posted: once it shows, those have been handled.
+  HWND toggle = GetDlgItem(dialog, IDC_SETTINGS_TOGGLE);
+  PostMessageA(dialog, WM_COMMAND, IDC_SETTINGS_TOGGLE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Text(toggle) == "Click here to close Movie Recording Settings"; }));
+  EXPECT_TRUE(IsWindowEnabled(stop)) << "the view went back to idle while recording";
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)));
+  Click(dialog, IDC_STOP);
+  EXPECT_TRUE(WaitEnabled(stop, false));
+  const std::vector<std::string> films = Movies(movies);
+  ASSERT_EQ(1u, films.size());
+  std::string why;
+  EXPECT_TRUE(FilmIsComplete(films[0], &why)) << why;
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+}
+
+TEST_F(RecorderProgramTest, AStartThatFailsSaysWhy) {
+  const std::string movies = MakeTempFolder("failing");
+  {
+    // Another object holds the name of the driver's notification event: the connect fails.
+    char name[128];
+    snprintf(name, sizeof name, kMirrorGlobalEventFormat, kMirrorEventName);
+    HANDLE squatter = CreateMutexA(nullptr, FALSE, name);
+    ASSERT_NE(nullptr, squatter);
+    Recorder app(appData_, "");
+    HWND main = app.WaitForMainWindow();
+    ASSERT_NE(nullptr, main);
+    HWND dialog = MainDialog(main);
+    SetWindowTextA(GetDlgItem(FindPage(main, IDC_DIR_NAME), IDC_DIR_NAME), movies.c_str());
+    PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
+    ExpectErrorBox(app, "YGDI Mirror Driver not ready - please reboot machine.");
+    EXPECT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), false));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Exited(kStartBoundMs));
+    CloseHandle(squatter);
+  }
+  {
+    // A command-line start with sound; the programs of this test have no wave-in device (their
+    // HOME's sound configuration has no PCM).
+    StoreSound(appData_, 1);
+    Recorder app(appData_, "-n -r --dir \"" + movies + "\"");
+    ExpectErrorBox(app, "Error starting sound recording !");
+    HWND main = app.WaitForMainWindow();
+    ASSERT_NE(nullptr, main);
+    EXPECT_TRUE(WaitEnabled(GetDlgItem(MainDialog(main), IDC_STOP), false));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Exited(kStartBoundMs));
+  }
+  EXPECT_EQ(0, CountMovies(movies));
+}
+
+TEST_F(RecorderProgramTest, DecoySystemDllsBesideTheProgramAreNotLoaded) {
+  // The program in a folder of its own, with DLLs of the system's names beside it and in its
+  // current folder. This test's environment tells Wine to prefer such files, as Windows does.
+  const std::string folder = MakeTempFolder("decoys");
+  const std::string exe = folder + "\\brivorecorder.exe";
+  ASSERT_TRUE(CopyFileA(BRIVORECORDER_EXE, exe.c_str(), FALSE));
+  for (const char* name : {"Riched20.dll", "Wtsapi32.dll"}) {
+    ASSERT_TRUE(CopyFileA(DECOY_DLL, (folder + "\\" + name).c_str(), FALSE));
+  }
+  const std::string movies = MakeTempFolder("decoymovies");
+  Recorder app(appData_, "", "software", exe, folder.c_str());
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  HWND dialog = MainDialog(main);
+  SetWindowTextA(GetDlgItem(FindPage(main, IDC_DIR_NAME), IDC_DIR_NAME), movies.c_str());
+  // Record and Stop register and unregister for the session's notifications.
+  PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
+  ASSERT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), true));
+  Click(dialog, IDC_STOP);
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+  for (const char* name : {"Riched20.dll", "Wtsapi32.dll"}) {
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES,
+              GetFileAttributesA((folder + "\\" + name + ".loaded").c_str()))
+        << name << " was loaded from the program's folder";
+  }
 }
 
 }  // namespace
