@@ -2,6 +2,7 @@
 // user's clicks would, and reads the settings file it leaves.
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #ifndef WM_WTSSESSION_CHANGE
 #define WM_WTSSESSION_CHANGE 0x02B1
@@ -649,6 +650,64 @@ TEST_F(RecorderProgramTest, DecoySystemDllsBesideTheProgramAreNotLoaded) {
               GetFileAttributesA((folder + "\\" + name + ".loaded").c_str()))
         << name << " was loaded from the program's folder";
   }
+}
+
+
+struct ChildSearch {
+  const char* cls;
+  HWND found;
+};
+
+BOOL CALLBACK FindChildOfClass(HWND hwnd, LPARAM lParam) {
+  ChildSearch* s = reinterpret_cast<ChildSearch*>(lParam);
+  char cls[64] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (_stricmp(cls, s->cls) == 0) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindChild(HWND parent, const char* cls) {
+  ChildSearch s = {cls, nullptr};
+  EnumChildWindows(parent, FindChildOfClass, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+TEST_F(RecorderProgramTest, TheFolderChooserReturnsAFolder) {
+  char desktop[MAX_PATH] = {};
+  ASSERT_EQ(S_OK, SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop));
+  const std::string chosen = desktop;
+  Recorder app(appData_, "");
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  HWND file = FindPage(main, IDC_DIR_NAME);
+  ASSERT_NE(nullptr, file);
+  PostMessageA(file, WM_COMMAND, IDC_BROWSE_DIR, 0);
+  HWND chooser = app.WaitForWindow("#32770", "Browse for Folder");
+  ASSERT_NE(nullptr, chooser);
+  HWND tree = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (tree = FindChild(chooser, "SysTreeView32")) != nullptr; }));
+  // The desktop, the tree's root, is a file-system folder.
+  HTREEITEM root = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    root = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    return root != nullptr;
+  }));
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
+  HWND ok = GetDlgItem(chooser, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; })) << "OK stays greyed";
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitGone(chooser));
+  // The page stores the folder as soon as the chooser has returned it.
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+  SettingsStore store;
+  ASSERT_EQ(1, store.Open(SettingsPath(appData_).c_str()));
+  FileSettings f;
+  ASSERT_EQ(1, store.GetFile(f, 0));
+  EXPECT_EQ(chosen, f.dirname.Text());
 }
 
 }  // namespace
