@@ -99,13 +99,17 @@ int BoundedFormatV(char* dst, int size, const char* format, va_list args) {
     }
     memcpy(conversion, p, conversionLen);
     conversion[conversionLen] = '\0';
-    char piece[512];
-    const int n = FormatConversion(piece, sizeof piece, conversion, &ap);
-    if (n < 0 || n >= static_cast<int>(sizeof piece) || pos + n > room) {
+    // Measured first, on a copy of the arguments: a conversion that does not fit is dropped
+    // whole, and one of any length that fits goes straight into dst.
+    va_list probe;
+    va_copy(probe, ap);
+    const int n = FormatConversion(nullptr, 0, conversion, &probe);
+    va_end(probe);
+    if (n < 0 || n > room - pos) {
       cut = true;
       break;
     }
-    memcpy(dst + pos, piece, static_cast<size_t>(n));
+    FormatConversion(dst + pos, static_cast<size_t>(room - pos) + 1, conversion, &ap);
     pos += n;
     p = end + 1;
   }

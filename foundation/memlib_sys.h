@@ -2,7 +2,8 @@
 // allocate through the allocator itself.
 #pragma once
 
-// A recursive lock, usable once prepared; preparing twice is harmless.
+// A recursive lock, ready for the first Enter on any thread; preparing it first is allowed and
+// harmless.
 void MemlibLockPrepare();
 void MemlibLockEnter();
 void MemlibLockLeave();

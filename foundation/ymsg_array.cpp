@@ -53,8 +53,10 @@ int YMsgByteArrayClass::SetData(const uint8_t* bytes, int size) {
 }
 
 int YMsgByteArrayClass::GetData(uint8_t** data, int* size) {
+  // A field that counts itself reports two bytes even when empty: they must exist.
+  const bool made = m_data || !m_fieldCountsItself || Replace(nullptr, 0);
   if (data) *data = m_data;
-  if (size) *size = m_fieldCountsItself ? m_size + 2 : m_size;
+  if (size) *size = !made ? 0 : m_fieldCountsItself ? m_size + 2 : m_size;
   return 1;
 }
 

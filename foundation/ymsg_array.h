@@ -79,8 +79,9 @@ protected:
   void TraceDecode(int step) const override;
 };
 
-// GetData reports the length field (n + 2) as the size; a block, once made, holds that many bytes
-// (the data and two zero bytes behind it), so a caller that reads the reported size stays inside.
+// GetData reports the length field (n + 2) as the size; the block it answers holds that many bytes
+// (the data and two zero bytes behind it, made on demand for an empty array), so a caller that
+// reads the reported size stays inside.
 class YMsgArrayWithLenClass : public YMsgByteArrayClass {
 public:
   // size <= 0: empty; otherwise size zeroed data bytes (at most 65,533), field size + 2.

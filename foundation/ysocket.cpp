@@ -215,7 +215,15 @@ int YSocketC::Close(int graceful) {
   StopWatchers();
   if (m_type == netsys::kStream && !graceful) netsys::SetLinger(m_handle, true, 0);  // reset on close
   if (!netsys::SetBlocking(m_handle, true) || !netsys::Close(m_handle)) {
-    m_error = LastSocketError();
+    const int code = LastSocketError();
+    // The handle stays, so its watchers must run again: stopped, it could never signal.
+    StartWatchers();
+    {
+      YEnterC hold(m_lock);
+      for (YSocketWatchThreadClass* w : m_watchers)
+        if (w && (w->Bit() & m_mask)) w->Wake();
+    }
+    m_error = code;
     return 0;
   }
   m_handle = netsys::kInvalid;

@@ -191,12 +191,19 @@ LRESULT OnAddPage(HWND hwnd, LPARAM lParam) {
   const SkinPageInfo* info = reinterpret_cast<const SkinPageInfo*>(lParam);
   if (!p || !info || info->index < 0 || info->index >= kPsMaxPages) return 0;
   const int index = info->index;
+  // An index given again replaces its page and tab: the old tab goes, or it would stay on the
+  // screen where no clear could reach it, and a replaced page is hidden like a cleared one.
+  const bool again = p->pages[index] || p->tabs[index];
+  if (p->tabs[index]) DestroyWindow(p->tabs[index]);
+  p->tabs[index] = nullptr;
+  if (p->pages[index] && p->pages[index] != info->page) ShowWindow(p->pages[index], SW_HIDE);
   p->pages[index] = info->page;
   const RECT& a = p->pageArea;
   MoveWindow(info->page, a.left, a.top, a.right - a.left, a.bottom - a.top, TRUE);
   p->tabs[index] = CreateTab(hwnd, p, info);
-  p->pageCount += 1;
-  if (info->selected == 1) {
+  if (!again) p->pageCount += 1;
+  // A replaced tab of the page on show shows as selected, as the one it replaces did.
+  if (info->selected == 1 || (again && p->selected == index)) {
     SendMessageA(p->tabs[index], SKM_SETSTYLE, 0, SKBS_SELECTED);
     p->selected = index;
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,26 @@ TEST(BoundedFormat, NeverWritesPastSize) {
     EXPECT_EQ(static_cast<size_t>(n), strlen(dst));
     for (int i = size; i < static_cast<int>(sizeof dst); ++i) ASSERT_EQ('#', dst[i]) << size;
   }
+}
+
+TEST(BoundedFormat, KeepsAnyConversionThatFits) {
+  // No conversion is limited by a scratch size: a long one is kept whenever it fits.
+  std::vector<char> dst(2048);
+  for (size_t length : {511u, 512u, 600u, 2000u}) {
+    const std::string text(length, 'q');
+    EXPECT_EQ(static_cast<int>(length) + 2, BoundedFormat(dst.data(), 2048, "<%s>", text.c_str()))
+        << length;
+    EXPECT_EQ("<" + text + ">", std::string(dst.data())) << length;
+  }
+  EXPECT_EQ(700, BoundedFormat(dst.data(), 2048, "%700d", 5));
+  EXPECT_EQ(std::string(699, ' ') + "5", std::string(dst.data()));
+
+  // Exactly the room left, and one character short of it: dropped, and marked cut.
+  const std::string text(600, 'q');
+  EXPECT_EQ(601, BoundedFormat(dst.data(), 602, "a%s", text.c_str()));
+  EXPECT_EQ("a" + text, std::string(dst.data()));
+  EXPECT_EQ(4, BoundedFormat(dst.data(), 601, "a%s", text.c_str()));
+  EXPECT_STREQ("a...", dst.data());
 }
 
 TEST(FormatTls, LongTextIsCutAndTerminated) {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -312,6 +315,26 @@ TEST_F(MemlibTest, ExemptPointersAreNeitherCheckedNorReleased) {
   MemlibFree(RecordFree, &pool[kMemlibExemptSlots], "x.cpp", 2);  // the table was full
   EXPECT_EQ(2u, g_out.size());
   EXPECT_TRUE(g_released.empty());
+}
+
+// Both programs run without MemlibInit: the lock that the block check and the reports take must
+// be ready all the same. The check runs on a thread of its own, so that a lock that never comes
+// free ends the run with a failure instead of a hang.
+void CheckBlocksBeforeAnyInit() {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  std::thread([&done] {
+    MemlibCheckBlocks("fresh.cpp", 1);
+    done.set_value();
+  }).detach();
+  const bool ready = finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  fflush(nullptr);
+  std::_Exit(ready ? 0 : 1);
+}
+
+// Not a fixture test: its SetUp would call MemlibInit. The statement runs in a new process.
+TEST(MemlibWithoutInit, BlockCheckFindsItsLockReady) {
+  EXPECT_EXIT(CheckBlocksBeforeAnyInit(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

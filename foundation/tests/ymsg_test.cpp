@@ -248,6 +248,20 @@ TEST(YMsgArray, WithLenRejectsAFieldBelowItsOwnSizeAndReportsInBoundsData) {
   w.GetData(&data, &size);
   ASSERT_EQ(4, size);  // the field, as the class reports it
   EXPECT_EQ(Bytes({0xAA, 0xBB, 0, 0}), Bytes(data, data + size));
+
+  // Empty, made so or decoded so: the reported two bytes are there to read.
+  YMsgArrayWithLenClass fresh;
+  const uint8_t two[] = {0, 2};
+  YMsgArrayWithLenClass decoded;
+  ASSERT_EQ(1, decoded.Decode(two, 2));
+  for (YMsgArrayWithLenClass* empty : {&fresh, &decoded}) {
+    data = nullptr;
+    empty->GetData(&data, &size);
+    ASSERT_EQ(2, size);
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(Bytes({0, 0}), Bytes(data, data + size));
+    EXPECT_EQ(Bytes({0, 2}), Encoding(*empty));  // still encodes as empty
+  }
 }
 
 TEST(YMsgCString, DecodeSearchesTheGivenBytes) {

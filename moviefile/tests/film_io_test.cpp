@@ -543,49 +543,206 @@ TEST(FilmStatusText, TextsAndTheLastOneAnswered) {
 
 namespace {
 
-// Every read of a damaged film ends with a status: no crash, no hang, no leak (the sanitizers
-// watch the native run).
-void ReadDamaged(const std::string& path) {
+// What a reader makes of a film: a forward read from the start, then a few seeks and reads.
+struct Outcome {
+  bool opened = false;
+  bool headerRead = false;
+  std::vector<uint32_t> header;  // the header record's numbers and texts' first bytes
+  std::vector<Item> items;  // the forward read, up to its end item or its first failure
+  bool readToEnd = false;
+  FilmStatus failure = kFilmOk;  // the status of the read that failed
+  std::vector<bool> seeks;
+  std::vector<Item> afterSeeks;
+
+  // Open, ReadHeader or a ReadBlock said no, and a failing read left a failure status.
+  bool Failed() const { return !opened || !headerRead || !readToEnd; }
+  bool operator==(const Outcome& o) const {
+    return opened == o.opened && headerRead == o.headerRead && header == o.header &&
+           items == o.items &&
+           readToEnd == o.readToEnd && failure == o.failure && seeks == o.seeks &&
+           afterSeeks == o.afterSeeks;
+  }
+};
+
+Outcome ReadDamaged(const std::string& path) {
+  Outcome out;
   FilmIO io;
-  if (io.Open(path.c_str())) {
-    FilmHeaderRecord header;
-    io.ReadHeader(&header);
-    ReadItems(io, 200);
-    io.GoToFrame(3);
-    io.SeekKeyFrame(2);
-    ReadItems(io, 5);
-    io.SeekKeyFrame(1);
-    io.GoToFrame(1);
+  out.opened = io.Open(path.c_str());
+  if (out.opened) {
+    FilmHeaderRecord h;
+    out.headerRead = io.ReadHeader(&h);
+    out.header = {h.version, h.magic, uint32_t(h.left), uint32_t(h.top), uint32_t(h.right),
+                  uint32_t(h.bottom), h.frameRate, h.lastFrame, h.startTime, h.endTime,
+                  h.soundKind, h.soundMode, h.soundKHz};
+    out.header.insert(out.header.end(), h.creator, h.creator + sizeof h.creator);
+    out.header.insert(out.header.end(), h.auxText, h.auxText + sizeof h.auxText);
+    for (int i = 0; i < 200 && !out.readToEnd; ++i) {
+      FilmReadItem read = {13, nullptr};
+      const bool ok = io.ReadBlock(&read);
+      Item item = TakeItem(read);
+      if (!ok) {
+        out.failure = FilmStatus(io.Status());
+        break;
+      }
+      out.readToEnd = item.type == kFilmEndBlock;
+      out.items.push_back(item);
+    }
+    out.seeks.push_back(io.GoToFrame(3));
+    out.seeks.push_back(io.SeekKeyFrame(2));
+    out.afterSeeks = ReadItems(io, 5);
+    out.seeks.push_back(io.SeekKeyFrame(1));
+    out.seeks.push_back(io.GoToFrame(1));
   }
   io.Close();
+  return out;
 }
 
-TEST_F(FilmIOTest, EveryCutAndEveryFlippedByteEndsWithAStatus) {
-  SampleFilm film;
-  film.frames = 3;
-  film.keyEvery = 2;
-  film.width = 16;
-  film.height = 8;
-  const std::vector<Item> expected = WriteSampleFilm(path_, film);
-  const Bytes whole = ReadFileBytes(path_);
-  const std::string damaged = (dir_ / "damaged.sgm").string();
+// What the reader does with each byte of a film that has no user bytes and no key check.
+enum class Part {
+  kNeverRead,  // the header message's reserved word, both tags, the header slot behind the
+               // header block, the spare slot and the trailer digest
+  kRedundant,  // the header block's length (its digest leaves it out); every stream block's
+               // length and previous-block offset, which a forward read does not use; a data
+               // block's offset field; a cursor block's reserved word
+  kValue,      // values handed out as they stand: frame numbers, kinds and rectangles, cursor
+               // positions, flags and shapes, sound sequence numbers, the pieces of raw payloads
+  kChecked,    // everything else: signatures, types, lengths, counts, compression, digests, and
+               // compressed payloads
+};
 
-  for (size_t keep = 0; keep < whole.size(); ++keep) {
-    ASSERT_TRUE(WriteFileBytes(damaged, Bytes(whole.begin(), whole.begin() + long(keep))));
-    ReadDamaged(damaged);
+struct ByteMap {
+  std::vector<Part> part;
+  std::vector<int> item;  // the item of a stream byte (a payload's pieces belong to its block)
+};
+
+ByteMap MapFilm(const Bytes& file) {
+  const size_t dataStart = 1068, slot = 44, spare = 556, trailer = file.size() - 16;
+  ByteMap map{std::vector<Part>(file.size(), Part::kChecked), std::vector<int>(file.size(), -1)};
+  auto mark = [&](size_t from, size_t to, Part part) {
+    for (size_t i = from; i < to && i < file.size(); ++i) map.part[i] = part;
+  };
+  mark(7, 11, Part::kNeverRead);
+  mark(12, slot, Part::kNeverRead);
+  mark(slot + Be32(&file[slot + 1]), dataStart, Part::kNeverRead);
+  mark(spare, dataStart, Part::kNeverRead);
+  mark(trailer, file.size(), Part::kNeverRead);
+  mark(slot + 1, slot + 5, Part::kRedundant);
+  int item = -1;
+  bool rawPayload = false;
+  for (const RawBlock& b : Blocks(file)) {
+    const size_t at = dataStart + b.offset;
+    if (b.type != kFilmDataBlock && b.type != kFilmSoundDataBlock) ++item;
+    for (size_t i = at; i < at + b.length; ++i) map.item[i] = item;
+    mark(at + 1, at + 9, Part::kRedundant);
+    switch (b.type) {
+      case kFilmFrameBlock:
+        mark(at + 9, at + 30, Part::kValue);  // number, kind, rectangle
+        rawPayload = b.bytes[30] != 1;
+        break;
+      case kFilmSoundBlock:
+        mark(at + 9, at + 13, Part::kValue);  // sequence
+        rawPayload = b.bytes[13] != 1;
+        break;
+      case kFilmDataBlock:
+      case kFilmSoundDataBlock:
+        mark(at + 9, at + 13, Part::kRedundant);
+        if (rawPayload) mark(at + 15, at + b.length, Part::kValue);
+        break;
+      case kFilmCursorBlock:
+      case kFilmCursorBlock2: {
+        const size_t fields = b.type == kFilmCursorBlock2 ? at + 13 : at + 9;
+        if (b.type == kFilmCursorBlock2) mark(at + 9, at + 13, Part::kRedundant);
+        mark(fields, fields + 6, Part::kValue);  // x, y, visible, shape changed
+        mark(fields + 8, at + b.length, Part::kValue);
+        break;
+      }
+      default:
+        break;
+    }
   }
-  for (size_t at = 0; at < whole.size(); ++at) {
+  return map;
+}
+
+bool PatchByte(const std::string& path, size_t at, uint8_t value) {
+  FILE* file = fopen(path.c_str(), "r+b");
+  if (!file) return false;
+  const bool ok = fseek(file, long(at), SEEK_SET) == 0 && fputc(value, file) != EOF;
+  return fclose(file) == 0 && ok;
+}
+
+// Each damaged film either ends with a failure status (the film is refused, its header is, or a
+// ReadBlock fails with a status other than Ok), or reads as much as the damage allows: the whole
+// film, seeks included, where the bytes are never read (those are flipped all together); its
+// header and items where the byte is redundant or checked; its header and items with only the
+// one that holds the byte changed where the byte is a value handed out as it stands.
+TEST_F(FilmIOTest, EveryCutAndEveryFlippedByteEndsWithAStatus) {
+  struct Case {
+    const char* what;
+    int version, compression;
+    bool sound;
+  } cases[] = {
+      {"version 2, compressed, sound", 2, 1, true},
+      {"version 1, raw", 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SampleFilm film;
+    film.version = c.version;
+    film.compression = c.compression;
+    film.sound = c.sound;
+    film.frames = 3;
+    film.keyEvery = 2;
+    film.width = 16;
+    film.height = 8;
+    const std::vector<Item> expected = WriteSampleFilm(path_, film);
+    const Bytes whole = ReadFileBytes(path_);
+    const ByteMap map = MapFilm(whole);
+    const std::string damaged = (dir_ / "damaged.sgm").string();
+
+    const Outcome intact = ReadDamaged(path_);
+    ASSERT_FALSE(intact.Failed());
+    ASSERT_EQ(expected, intact.items);
+    ASSERT_EQ(uint32_t(film.width), intact.header[4]);
+
+    // The film is damaged in place, one step at a time: rewriting it whole for every byte
+    // costs much under Wine.
+    ASSERT_TRUE(WriteFileBytes(damaged, whole));
+    for (size_t keep = whole.size(); keep-- > 0;) {
+      fs::resize_file(damaged, keep);
+      const Outcome out = ReadDamaged(damaged);
+      ASSERT_TRUE(out.Failed()) << "cut to " << keep;
+      if (out.opened && out.headerRead) {
+        ASSERT_NE(kFilmOk, out.failure) << "cut to " << keep;
+      }
+    }
+
+    // The parts never read are damaged all at once; nothing the reader does may change.
     Bytes flipped = whole;
-    flipped[at] ^= 0xFF;
+    for (size_t at = 0; at < whole.size(); ++at)
+      if (map.part[at] == Part::kNeverRead) flipped[at] ^= 0xFF;
     ASSERT_TRUE(WriteFileBytes(damaged, flipped));
-    ReadDamaged(damaged);
+    ASSERT_TRUE(ReadDamaged(damaged) == intact);
+
+    ASSERT_TRUE(WriteFileBytes(damaged, whole));
+    for (size_t at = 0; at < whole.size(); ++at) {
+      if (map.part[at] == Part::kNeverRead) continue;
+      ASSERT_TRUE(PatchByte(damaged, at, uint8_t(whole[at] ^ 0xFF)));
+      const Outcome out = ReadDamaged(damaged);
+      ASSERT_TRUE(PatchByte(damaged, at, whole[at]));
+      if (out.Failed()) {
+        if (out.opened && out.headerRead) {
+          ASSERT_NE(kFilmOk, out.failure) << "byte " << at;
+        }
+        continue;
+      }
+      ASSERT_EQ(intact.header, out.header) << "byte " << at;
+      ASSERT_EQ(expected.size(), out.items.size()) << "byte " << at;
+      for (size_t i = 0; i < expected.size(); ++i) {
+        if (map.part[at] == Part::kValue && map.item[at] == int(i)) continue;
+        ASSERT_EQ(expected[i], out.items[i]) << "byte " << at << ", item " << i;
+      }
+    }
   }
-  // The undamaged film still reads whole.
-  FilmIO io;
-  ASSERT_TRUE(io.Open(path_.c_str()));
-  FilmHeaderRecord header;
-  ASSERT_TRUE(io.ReadHeader(&header));
-  EXPECT_EQ(expected, ReadItems(io));
 }
 
 }  // namespace

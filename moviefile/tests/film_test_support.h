@@ -46,6 +46,7 @@ struct SampleFilm {
   int width = 64, height = 48;
   bool sound = true;
   int compression = 1;
+  bool wholeStream = false;  // the container deflates the whole data stream when it closes
 };
 
 inline FilmHeaderRecord SampleHeader(const SampleFilm& film) {
@@ -64,7 +65,7 @@ inline FilmHeaderRecord SampleHeader(const SampleFilm& film) {
 inline std::vector<Item> WriteSampleFilm(const std::string& path, const SampleFilm& film) {
   std::vector<Item> expected;
   FilmIO io;
-  if (!io.Create(path.c_str(), 0, 0, film.version)) return expected;
+  if (!io.Create(path.c_str(), film.wholeStream ? 2 : 0, 0, film.version)) return expected;
   io.WriteHeader(SampleHeader(film));
   const int keyBytes = ((film.width * 3 + 3) & ~3) * film.height;
   for (int f = 1; f <= film.frames; ++f) {

@@ -322,6 +322,16 @@ TEST_F(FilmTest, ReadIntoFeedsTheDigestAndRespectsFixedTargets) {
   ASSERT_EQ(100u, fixed.Read(got.data(), 100));
   EXPECT_EQ(Slice(input, 0, 100), got);
   EXPECT_EQ(100, reader.Tell());
+
+  // The digest check reads the data stream through ReadInto: it agrees with the trailer only
+  // when every byte delivered went into the running digest once. Meanwhile this reader keeps
+  // its place.
+  EXPECT_EQ(VELDFilmC::kOk, reader.VerifyDigest());
+  EXPECT_EQ(100, reader.Tell());
+  YBufferC rest(4096, 1, 1024);
+  while (reader.ReadInto(rest, 4096, false) > 0) {
+  }
+  EXPECT_EQ(Slice(input, 100, 2900), Bytes(rest.Data(), rest.Data() + rest.Used()));
 }
 
 TEST_F(FilmTest, SeekWithinAPlainFilm) {

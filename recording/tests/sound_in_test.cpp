@@ -1,5 +1,6 @@
 // SGR_SoundIn under the test sound configuration: wave-in records the bytes of capture.raw in
 // BRIVO_SOUND_DIR, so the packets can be compared with what was written there.
+#include "memlib.h"
 #include "sound_in.h"
 
 #include <gtest/gtest.h>
@@ -121,14 +122,32 @@ TEST(SoundIn, InvalidFormatOpensNothing) {
   EXPECT_EQ(SEM_TIMEOUT, in.Wait(300));  // no packets, and the thread does not spin on a timer
 }
 
+// MEMLIB counts the blocks of the object's whole life: its wave buffers and the payloads of
+// the packets still queued when it goes must all be freed.
+class CountedBlocks {
+public:
+  CountedBlocks() : mode_(MemlibGetMode()) {
+    MemlibSetMode(MEMLIB_COUNT);
+    MemlibReset();
+  }
+  ~CountedBlocks() { MemlibSetMode(mode_); }
+
+private:
+  int mode_;
+};
+
 TEST(SoundIn, DeletedWhileRecordingClosesAndDrains) {
   WriteCaptureFile(7350 * 4);
-  SGR_SoundIn* in = new SGR_SoundIn(3);
-  Prepare(in);
-  ASSERT_TRUE(in->StartRecording());
-  in->Wait(kGenerousMs);  // a packet waits in the queue
-  delete in;              // stops, closes and releases what waits
-  SGR_SoundIn again(3);   // the device is free again
+  {
+    CountedBlocks counted;
+    SGR_SoundIn* in = new SGR_SoundIn(3);
+    Prepare(in);
+    ASSERT_TRUE(in->StartRecording());
+    ASSERT_EQ(SEM_EVENT, in->Wait(kGenerousMs));  // a packet waits in the queue
+    delete in;                                    // stops, closes and releases what waits
+    EXPECT_EQ(0, MemlibBlocksInUse());
+  }
+  SGR_SoundIn again(3);  // the device is free again
   Prepare(&again);
   EXPECT_TRUE(again.StartRecording());
   EXPECT_TRUE(again.StopRecording());

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -594,12 +595,13 @@ struct Sheet {
     SendMessageA(ps, SKM_SETBKCOLOR, 0, kBackground);
     SendMessageA(ps, WM_SETFONT, reinterpret_cast<WPARAM>(PlainFont()), 0);
     strip = SolidPicture(4, stripHeight, kBlue, kPurple);
+    selectedFace = SolidPicture(8, 19, kRed);
     face = SolidPicture(8, 19, kGreen);
     const RECT stripRect = {0, 0, 0, stripHeight}, piece = {0, 0, 8, 19};
     SendMessageA(ps, SKM_SETIMAGE, 0, L(*strip));
     SendMessageA(ps, SKM_SETIMAGERECT, 0, L(&stripRect));
     for (int slot = 1; slot <= 6; ++slot) {
-      SendMessageA(ps, SKM_SETIMAGE, slot, L(*face));
+      SendMessageA(ps, SKM_SETIMAGE, slot, L(slot <= 3 ? *selectedFace : *face));
       SendMessageA(ps, SKM_SETIMAGERECT, slot, L(&piece));
     }
     SendMessageA(ps, SKM_SETSTYLE, 0, style);
@@ -630,7 +632,7 @@ struct Sheet {
     return size.cx;
   }
   HWND ps;
-  std::unique_ptr<YSkinBitmapC> strip, face;
+  std::unique_ptr<YSkinBitmapC> strip, selectedFace, face;
 };
 
 TEST(SkinPropertySheet, TabsAreCentredAboveThePageArea) {
@@ -678,6 +680,17 @@ TEST(SkinPropertySheet, TabsAreCentredAboveThePageArea) {
   EXPECT_FALSE(IsWindowVisible(pages[2]));
 }
 
+// The sheet's tab windows, whatever their ids.
+std::vector<HWND> TabsOf(HWND ps) {
+  std::vector<HWND> tabs;
+  for (HWND w = GetWindow(ps, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    char name[64] = "";
+    GetClassNameA(w, name, sizeof name);
+    if (lstrcmpA(name, SKIN_CLASS_IMAGE_BUTTON) == 0) tabs.push_back(w);
+  }
+  return tabs;
+}
+
 TEST(SkinPropertySheet, ClearPagesHidesThemAndForgetsTheTabs) {
   SkinHost& host = FreshHost();
   Sheet sheet(host, SKPS_CENTERTABS, 30);
@@ -708,6 +721,36 @@ TEST(SkinPropertySheet, ClearPagesHidesThemAndForgetsTheTabs) {
   sheet.AddPage(host, 25, "Far", 1);
   EXPECT_EQ(nullptr, GetDlgItem(sheet.ps, 25));
   EXPECT_EQ(0, SendMessageA(sheet.ps, WM_COMMAND, 0, 0));
+}
+
+TEST(SkinPropertySheet, AnIndexGivenAgainReplacesItsTab) {
+  SkinHost& host = FreshHost();
+  Sheet sheet(host, SKPS_CENTERTABS, 30);
+  HWND first = sheet.AddPage(host, 0, "One", 1);
+  sheet.AddPage(host, 1, "Two", 0);
+  HWND oldTab = GetDlgItem(sheet.ps, 0);
+  ASSERT_NE(nullptr, oldTab);
+
+  HWND replacement = sheet.AddPage(host, 0, "Uno", 1);
+  EXPECT_FALSE(IsWindow(oldTab));
+  ASSERT_EQ(2u, TabsOf(sheet.ps).size());
+  char text[16] = "";
+  GetWindowTextA(GetDlgItem(sheet.ps, 0), text, sizeof text);
+  EXPECT_STREQ("Uno", text);
+  EXPECT_TRUE(IsWindowVisible(replacement));
+  EXPECT_FALSE(IsWindowVisible(first));
+  EXPECT_EQ(0, SendMessageA(sheet.ps, WM_COMMAND, 2, 0));  // still two pages
+
+  // Replaced again without asking for the selection: its page stays on show, its tab selected.
+  HWND third = sheet.AddPage(host, 0, "Eins", 0);
+  EXPECT_TRUE(IsWindowVisible(third));
+  EXPECT_FALSE(IsWindowVisible(replacement));
+  EXPECT_EQ(kRed, host.Pixel(GetDlgItem(sheet.ps, 0), 2, 5));  // the selected face
+  EXPECT_EQ(kGreen, host.Pixel(GetDlgItem(sheet.ps, 1), 2, 5));
+
+  SendMessageA(sheet.ps, SKM_CLEARPAGES, 0, 0);
+  EXPECT_TRUE(TabsOf(sheet.ps).empty());
+  EXPECT_FALSE(IsWindowVisible(third));
 }
 
 }  // namespace
