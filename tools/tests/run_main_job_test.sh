@@ -12,6 +12,9 @@ verify=$2
 export BRIVO_RUN_DIR=$BRIVO_BUILD/win32/tools-run-test
 films=$(mktemp -d "$BRIVO_BUILD/win32/tools-run-films.XXXXXX")
 trap 'rm -rf "$films"' EXIT
+# A person's HOME of its own, whose documents folder the prefix's must be.
+export HOME=$BRIVO_RUN_DIR/home
+mkdir -p "$HOME"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -53,4 +56,10 @@ wine "$verify" "$film" || fail "the film does not verify"
 
 timeout 300 "$root/tools/run" player "$film" --exit >"$films/player.log" 2>&1 \
   || fail "the player did not play the film to its end (exit $?)"
+for documents in "$BRIVO_RUN_DIR"/wineprefix/drive_c/users/*/Documents; do
+  [ "$(basename "$(dirname "$documents")")" = Public ] && continue
+  target=$(readlink -f "$documents")
+  [ "$target" = "$(readlink -f "$HOME")" ] || [ "$target" = "$(readlink -f "$HOME/Documents")" ] \
+    || fail "the prefix's documents folder is $target, not in $HOME"
+done
 echo "ok: $(basename "$film") recorded, stopped, verified and played"
