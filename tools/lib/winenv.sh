@@ -70,7 +70,10 @@ winenv_start() {
   # A server that stays up between test programs makes each start cheap. It starts first, so
   # that making a new prefix leaves no other server behind.
   mkdir -p "$WINEPREFIX"
-  wineserver -p
+  if ! wineserver -p; then
+    echo "winenv: a wineserver already runs for $WINEPREFIX; another run uses this prefix" >&2
+    return 1
+  fi
   WINENV_STARTED_SERVER=yes
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i </dev/null >/dev/null 2>&1
