@@ -198,6 +198,17 @@ bool WaitEnabled(HWND control, bool enabled) {
   return true;
 }
 
+// Waits within the bound until the main dialog shows the idle or the recording view: every
+// button that the view sets, not only the first one the test looks at.
+bool WaitView(HWND dialog, bool recording) {
+  return WaitUntil([&] {
+    return (IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)) != FALSE) == !recording &&
+           (IsWindowEnabled(GetDlgItem(dialog, IDC_STOP)) != FALSE) == recording &&
+           (IsWindowEnabled(GetDlgItem(dialog, IDC_INFO)) != FALSE) == !recording &&
+           (IsWindowEnabled(GetDlgItem(dialog, IDC_SETTINGS_TOGGLE)) != FALSE) == !recording;
+  });
+}
+
 // A message box's text.
 std::string BoxText(HWND box) { return Text(GetDlgItem(box, 0xFFFF)); }
 
@@ -250,7 +261,7 @@ TEST_F(RecorderProgramTest, NormalStartShowsTheWindowAndSavesThePagesOnClose) {
   ASSERT_NE(nullptr, main);
   HWND dialog = MainDialog(main);
   ASSERT_NE(nullptr, dialog);
-  EXPECT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), false));  // the idle state is posted
+  EXPECT_TRUE(WaitView(dialog, false));  // the idle state is posted
   EXPECT_TRUE(IsWindowVisible(main));
   EXPECT_FALSE(IsIconic(main));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)));
@@ -423,7 +434,6 @@ TEST_F(RecorderProgramTest, RecordAndStopWriteAMovieAndAFailedStartSaysWhy) {
   HWND dialog = MainDialog(main);
   HWND file = FindPage(main, IDC_DIR_NAME);
   ASSERT_NE(nullptr, file);
-  HWND record = GetDlgItem(dialog, IDC_RECORD);
   HWND stop = GetDlgItem(dialog, IDC_STOP);
 
   // A folder that does not exist: the start fails with its box, and the dialog is idle again.
@@ -435,9 +445,7 @@ TEST_F(RecorderProgramTest, RecordAndStopWriteAMovieAndAFailedStartSaysWhy) {
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   // Until the box is gone its modal loop serves what this test sends, ahead of the posted IDOK.
   ASSERT_TRUE(WaitGone(box));
-  // Stop is the last control the idle state sets.
-  EXPECT_TRUE(WaitEnabled(stop, false));
-  EXPECT_TRUE(IsWindowEnabled(record));
+  EXPECT_TRUE(WaitView(dialog, false));
   EXPECT_FALSE(IsIconic(main));  // restored after the failed start
 
   // The panel is open while Record folds it in; Stop folds it out again.
@@ -445,14 +453,11 @@ TEST_F(RecorderProgramTest, RecordAndStopWriteAMovieAndAFailedStartSaysWhy) {
   const int open = WindowHeight(main);
   SetWindowTextA(GetDlgItem(file, IDC_DIR_NAME), movies.c_str());
   PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
-  ASSERT_TRUE(WaitEnabled(stop, true));
-  EXPECT_FALSE(IsWindowEnabled(record));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_INFO)));
+  ASSERT_TRUE(WaitView(dialog, true));
   EXPECT_TRUE(IsIconic(main));  // "Minimize window after start recording" is on by default
   Sleep(1500);  // some frames
   Click(dialog, IDC_STOP);
-  EXPECT_TRUE(WaitEnabled(stop, false));
-  EXPECT_TRUE(IsWindowEnabled(record));
+  EXPECT_TRUE(WaitView(dialog, false));
   EXPECT_EQ(1, CountMovies(movies));
   ShowWindow(main, SW_RESTORE);
   EXPECT_TRUE(WaitUntil([&] { return WindowHeight(main) == open; })) << WindowHeight(main);
@@ -603,7 +608,7 @@ TEST_F(RecorderProgramTest, AStartThatFailsSaysWhy) {
     SetWindowTextA(GetDlgItem(FindPage(main, IDC_DIR_NAME), IDC_DIR_NAME), movies.c_str());
     PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
     ExpectErrorBox(app, "YGDI Mirror Driver not ready - please reboot machine.");
-    EXPECT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), false));
+    EXPECT_TRUE(WaitView(dialog, false));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)));
     PostMessageA(main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(app.Exited(kStartBoundMs));
