@@ -209,8 +209,11 @@ bool WaitView(HWND dialog, bool recording) {
   });
 }
 
-// A message box's text.
-std::string BoxText(HWND box) { return Text(GetDlgItem(box, 0xFFFF)); }
+// A message box's text, waited for: the box exists before its text is set.
+std::string BoxText(HWND box) {
+  WaitUntil([&] { return !Text(GetDlgItem(box, 0xFFFF)).empty(); });
+  return Text(GetDlgItem(box, 0xFFFF));
+}
 
 // The movies in a folder.
 std::vector<std::string> Movies(const std::string& folder) {
