@@ -84,6 +84,21 @@ void LogPrintf(const char* format, ...) {
   va_end(args);
 }
 
+void LogNotice(const char* format, ...) {
+  char buf[YLogLineC::kMaxText + 2];
+  va_list args;
+  va_start(args, format);
+  FormatInto(buf, sizeof buf, format, args);
+  va_end(args);
+  YLogLineC line(0, 0);
+  if (line.IsEnabled()) {
+    line.Append(buf);
+    line.Output();
+  } else {
+    sys::DebugOutput(buf);
+  }
+}
+
 YLogLineC::YLogLineC(int level, unsigned mask) : m_level(level), m_mask(mask) { m_text[0] = 0; }
 
 bool YLogLineC::IsEnabled() const { return Passes(m_level, m_mask); }

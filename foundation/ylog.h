@@ -11,6 +11,9 @@
 void LogPrintf(int level, unsigned mask, const char* format, ...) YLOG_PRINTF(3, 4);
 void LogPrintf(int level, const char* format, ...) YLOG_PRINTF(2, 3);
 void LogPrintf(const char* format, ...) YLOG_PRINTF(1, 2);
+// A level-0 record that reaches the debugger output also while the log is off: for what a user
+// must be able to find afterwards, such as a film that lost records.
+void LogNotice(const char* format, ...) YLOG_PRINTF(1, 2);
 
 // One record, built on the caller's stack.
 class YLogLineC {

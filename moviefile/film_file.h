@@ -1,6 +1,7 @@
-// The two file operations of the compress pass that differ between the platforms.
+// The file operations of the container that differ between the platforms.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 // Creates path for writing raw bytes only when no file of that name exists; null otherwise.
@@ -8,3 +9,10 @@ FILE* FilmCreateExclusive(const char* path);
 
 // Moves source over target in one step, replacing target; target stays as it was on failure.
 bool FilmReplaceFile(const char* source, const char* target);
+
+// Cuts the open file to length bytes and leaves the stream positioned there.
+bool FilmCutFile(FILE* file, int64_t length);
+
+// Whether path still names the open file. An open file keeps taking writes after its folder was
+// deleted, and only its name tells that none of it will remain.
+bool FilmStillNamed(FILE* file, const char* path);

@@ -46,8 +46,14 @@ public:
   bool WriteSound(FilmSoundRecord& record);
   bool WriteEnd();
   bool FinishHeader(int lastFrame, int endTime);
+  // False, with status 4, also when records were lost on the way: the film holds what was
+  // written whole, and says nothing of what is missing.
   bool Close();
+  // Closes without finishing and removes the file when this writer's Create made it.
+  void Discard();
   bool IsOpen() const { return open != 0; }
+  // Records that a failed write dropped since Create; none of their bytes are in the film.
+  uint32_t LostRecords() const { return lostRecords; }
 
   // Reading.
   bool Open(const char* path);
@@ -65,7 +71,9 @@ public:
 private:
   // Writing.
   bool EnterWrite();
-  bool WriteBlockStep(FilmBlock& block, bool chainsStream);
+  bool WriteBlockStep(FilmBlock& block, bool chainsStream, bool last = false);
+  void BeginRecord();
+  void LoseRecord();
   bool WritePieces(const uint8_t* bytes, uint32_t length, bool sound);
   bool CompressPayload(int method, const uint8_t* bytes, uint32_t length, uint8_t** out,
                        uint32_t* outLength);
@@ -114,4 +122,9 @@ private:
   YBufferC* readBuffer = nullptr;
   // Block objects the reader decodes into, made once: building one costs more than decoding it.
   Blocks* blocks = nullptr;
+  // Writer: what a failed record goes back to, and what was lost.
+  uint32_t recordChainOffset = 0;
+  uint32_t recordFirstBlock = 0;
+  uint32_t lostRecords = 0;
+  uint32_t headerLost = 0;
 };

@@ -48,6 +48,8 @@ bool FilmIO::Create(const char* path, int compressionMode, int dontCreate, int v
   status = kFilmNotOpened;
   firstBlock = 1;
   lastBlockOffset = 0;
+  lostRecords = 0;
+  headerLost = 0;
   formatVersion = uint32_t(version);
   if (!path) return false;
   DropContainer();
@@ -71,16 +73,32 @@ bool FilmIO::EnterWrite() {
   return true;
 }
 
-bool FilmIO::WriteBlockStep(FilmBlock& block, bool chainsStream) {
+bool FilmIO::WriteBlockStep(FilmBlock& block, bool chainsStream, bool last) {
   block.blockLength.Set(block.GetLength());
   block.prevBlock.Set(lastBlockOffset);
   if (!firstBlock) lastBlockOffset = uint32_t(container->Tell());
   const uint8_t* encoding = block.Message();
   if (!encoding) return false;
   const int length = block.GetLength();
-  if (container->Write(encoding, length) != length) return false;
+  const int written = last ? container->WriteLast(encoding, length) : container->Write(encoding, length);
+  if (written != length) return false;
   if (chainsStream) firstBlock = 0;
   return true;
+}
+
+// A record is a block and its pieces: one that cannot be written whole is taken out whole, so
+// that the blocks before and after it still chain and the reader never meets half a record.
+void FilmIO::BeginRecord() {
+  recordChainOffset = lastBlockOffset;
+  recordFirstBlock = firstBlock;
+  container->MarkRollbackPoint();
+}
+
+void FilmIO::LoseRecord() {
+  container->RollBack();
+  lastBlockOffset = recordChainOffset;
+  firstBlock = recordFirstBlock;
+  ++lostRecords;
 }
 
 bool FilmIO::WriteHeader(const FilmHeaderRecord& record) {
@@ -119,7 +137,10 @@ bool FilmIO::WriteHeader(const FilmHeaderRecord& record) {
   bool written = false;
   if (encoding) written = container->WriteUserHeader(YDataC(encoding, block->GetLength()));
   delete block;
-  if (!written) return false;
+  if (!written) {
+    headerLost = 1;
+    return false;
+  }
   header = record;
   status = kFilmOk;
   return true;
@@ -184,7 +205,11 @@ bool FilmIO::WriteFrame(FilmFrameRecord& record) {
 
   if (record.kind == kFilmFrameMarker || record.kind == kFilmMarkerOther) {
     block.kind.Set(uint8_t(record.kind));
-    if (!WriteBlockStep(block, true)) return false;
+    BeginRecord();
+    if (!WriteBlockStep(block, true)) {
+      LoseRecord();
+      return false;
+    }
     status = kFilmOk;
     return true;
   }
@@ -214,7 +239,9 @@ bool FilmIO::WriteFrame(FilmFrameRecord& record) {
   block.pieceCount.Set(PieceCountFor(storedLength));
 
   status = kFilmWriteError;
+  BeginRecord();
   bool ok = WriteBlockStep(block, true) && WritePieces(stored, storedLength, false);
+  if (!ok) LoseRecord();
   record.ReleaseCompressed();
   return ok;
 }
@@ -244,7 +271,9 @@ bool FilmIO::WriteSound(FilmSoundRecord& record) {
   block.pieceCount.Set(PieceCountFor(storedLength));
 
   status = kFilmWriteError;
+  BeginRecord();
   bool ok = WriteBlockStep(block, true) && WritePieces(stored, storedLength, true);
+  if (!ok) LoseRecord();
   record.ReleaseCompressed();
   return ok;
 }
@@ -267,7 +296,11 @@ bool FilmIO::WriteCursor(const FilmCursorRecord& record) {
   if (record.shapeChanged == 1 && record.data && record.length > 0) {
     ok = block->shape.SetData(record.data, int(record.length)) == 1;
   }
-  ok = ok && WriteBlockStep(*block, true);
+  if (ok) {
+    BeginRecord();
+    ok = WriteBlockStep(*block, true);
+    if (!ok) LoseRecord();
+  }
   delete block;
   if (!ok) return false;
   status = kFilmOk;
@@ -277,7 +310,12 @@ bool FilmIO::WriteCursor(const FilmCursorRecord& record) {
 bool FilmIO::WriteEnd() {
   if (!EnterWrite()) return false;
   FilmEndBlock block;
-  if (!WriteBlockStep(block, false)) return false;
+  BeginRecord();
+  // The end block may take the room the container keeps, so that a full disk still ends the film.
+  if (!WriteBlockStep(block, false, true)) {
+    LoseRecord();
+    return false;
+  }
   status = kFilmOk;
   return true;
 }
@@ -286,8 +324,9 @@ bool FilmIO::Close() {
   status = kFilmNotOpened;
   bool closed = false;
   if (open && container) {
-    // A trailer that did not reach the disk is a failed write, not a finished film.
-    const bool clean = container->Close() == VELDFilmC::kOk;
+    // A trailer that did not reach the disk, a film that lost its name or records on the way:
+    // each is a failed write, not a finished film.
+    const bool clean = container->Close() == VELDFilmC::kOk && lostRecords == 0 && !headerLost;
     delete container;
     container = nullptr;
     status = clean ? kFilmOk : kFilmWriteError;
@@ -297,4 +336,14 @@ bool FilmIO::Close() {
   readBuffer = nullptr;
   open = 0;
   return closed;
+}
+
+void FilmIO::Discard() {
+  if (container) {
+    if (open) container->Discard();
+    delete container;
+    container = nullptr;
+  }
+  status = kFilmNotOpened;
+  open = 0;
 }

@@ -107,6 +107,7 @@ VELDFilmC::VELDFilmC(const char* path, int mode, const uint8_t* userBytes, int u
 VELDFilmC::~VELDFilmC() {
   Close();
   delete inflater;
+  delete markCipher;
 }
 
 bool VELDFilmC::FitsFileLimit(int64_t prefixBytes, int64_t dataBytes) {
@@ -123,6 +124,11 @@ void VELDFilmC::InitNew(const char* path, const uint8_t* userBytes, int userLeng
   openMode = kModeCreate;
   prefixRead = 0;
   dataPosition = 0;
+  if (path) {
+    FILE* existing = fopen(path, "rb");
+    createdFile = existing ? 0 : 1;
+    if (existing) fclose(existing);
+  }
   fileStream = path ? fopen(path, "wb") : nullptr;
   if (!fileStream) {
     lastError = kErrCreate;
@@ -134,8 +140,7 @@ void VELDFilmC::InitNew(const char* path, const uint8_t* userBytes, int userLeng
     attachedCipher = cipher->Clone();
     if (!attachedCipher) {
       // Writing plain bytes under a header that promises a cipher would corrupt the film.
-      fclose(fileStream);
-      fileStream = nullptr;
+      Discard();
       lastError = kErrCreate;
       return;
     }
@@ -172,28 +177,40 @@ void VELDFilmC::InitNew(const char* path, const uint8_t* userBytes, int userLeng
   const uint8_t* message = headerMessage.Message();
   const int messageLength = headerMessage.GetLength();
   if (!message) {
-    fclose(fileStream);
-    fileStream = nullptr;
+    Discard();
     lastError = kErrCreate;
     return;
   }
   Md5Update(&runningDigest, message, unsigned(messageLength));
-  fwrite(message, 1, size_t(messageLength), fileStream);
+  if (!WritePrefix(message, messageLength)) {
+    // A full disk shows here, not at the first block: the start fails and leaves no empty film.
+    Discard();
+    lastError = kErrShortWrite;
+  }
+}
+
+bool VELDFilmC::WritePrefix(const uint8_t* message, int messageLength) {
+  bool ok = fwrite(message, 1, size_t(messageLength), fileStream) == size_t(messageLength);
   userSlotOffset = messageLength;
 
+  uint8_t* userBytes = nullptr;
+  int userCount = 0;
+  headerMessage.userBytes.GetData(&userBytes, &userCount);
   MakeTag(userBytes, userCount, tagA);
-  fwrite(tagA, 1, kTagSize, fileStream);
+  ok = ok && fwrite(tagA, 1, kTagSize, fileStream) == size_t(kTagSize);
   userSlotOffset += kTagSize;
 
-  YStringC name = FileNamePart(checkName.IsEmpty() ? path : checkName.Text());
+  YStringC name = FileNamePart(checkName.IsEmpty() ? filePath.Text() : checkName.Text());
   name.MakeUpper();
   LogPrintf(4, "VELDFilmC::InitNew  Add file name check to file name \"%s\"\n", name.Text());
   MakeTag(reinterpret_cast<const uint8_t*>(name.Text()), name.Length(), tagB);
-  fwrite(tagB, 1, kTagSize, fileStream);
+  ok = ok && fwrite(tagB, 1, kTagSize, fileStream) == size_t(kTagSize);
   userSlotOffset += kTagSize;
 
-  fwrite(userHeaderSlot, 1, kSlotSize, fileStream);
-  fwrite(spareSlot, 1, kSlotSize, fileStream);
+  ok = ok && fwrite(userHeaderSlot, 1, kSlotSize, fileStream) == size_t(kSlotSize) &&
+       fwrite(spareSlot, 1, kSlotSize, fileStream) == size_t(kSlotSize);
+  allocatedEnd = ok ? WritePrefixLength() : 0;
+  return ok && KeepRoom(WritePrefixLength(), kTailRoom);
 }
 
 void VELDFilmC::Open(const char* path) {
@@ -303,7 +320,11 @@ int VELDFilmC::SetCompressionLevel(int level) {
   return 0;
 }
 
-int VELDFilmC::Write(const uint8_t* bytes, int n) {
+int VELDFilmC::Write(const uint8_t* bytes, int n) { return WriteData(bytes, n, kTailRoom); }
+
+int VELDFilmC::WriteLast(const uint8_t* bytes, int n) { return WriteData(bytes, n, kDigestSize); }
+
+int VELDFilmC::WriteData(const uint8_t* bytes, int n, int room) {
   if (openMode != kModeCreate) {
     lastError = kErrNotWriting;
     return 0;
@@ -314,32 +335,104 @@ int VELDFilmC::Write(const uint8_t* bytes, int n) {
   }
   if (!bytes || n <= 0) return 0;
   // Offsets in the film are 32-bit signed: refuse what they could not address.
-  if (!FitsFileLimit(int64_t(userSlotOffset) + 2 * kSlotSize, int64_t(dataPosition) + n)) {
+  if (!FitsFileLimit(WritePrefixLength(), int64_t(dataPosition) + n)) {
     lastError = kErrTooLarge;
     return 0;
   }
 
+  LockGuard guard(writeLock);
+  if (positionLost) {
+    lastError = kErrShortWrite;
+    return 0;
+  }
+  const int32_t start = dataPosition;
   size_t written = 0;
-  {
-    LockGuard guard(writeLock);
-    Md5Update(&runningDigest, bytes, unsigned(n));
-    if (attachedCipher) {
-      const unsigned size = attachedCipher->EncryptedSize(unsigned(n));
-      uint8_t* enciphered = static_cast<uint8_t*>(malloc(size ? size : 1));
-      if (enciphered) {
-        const unsigned made = attachedCipher->Encrypt(bytes, unsigned(n), enciphered, size, 0);
-        written = fwrite(enciphered, 1, made, fileStream);
-        LogPrintf(3, "fwrite returned %d\n", int(written));
-        free(enciphered);
-      }
-      if (written != size) lastError = kErrShortWrite;
-    } else {
-      written = fwrite(bytes, 1, size_t(n), fileStream);
-      if (written != size_t(n)) lastError = kErrShortWrite;
+  bool ok = false;
+  CipherBase* cipherBefore = nullptr;
+  if (attachedCipher) {
+    // Kept to take the cipher back with the file when the write fails.
+    cipherBefore = attachedCipher->Clone();
+    const unsigned size = attachedCipher->EncryptedSize(unsigned(n));
+    uint8_t* enciphered = cipherBefore ? static_cast<uint8_t*>(malloc(size ? size : 1)) : nullptr;
+    if (enciphered) {
+      const unsigned made = attachedCipher->Encrypt(bytes, unsigned(n), enciphered, size, 0);
+      written = fwrite(enciphered, 1, made, fileStream);
+      LogPrintf(3, "fwrite returned %d\n", int(written));
+      ok = made == size && written == size;
+      free(enciphered);
+    }
+  } else {
+    written = fwrite(bytes, 1, size_t(n), fileStream);
+    ok = written == size_t(n);
+  }
+  ok = ok && KeepRoom(WritePrefixLength() + start + int64_t(written), room);
+  if (!ok) {
+    // Bytes of it that reached the file lie beyond the data: the next write and Close cover
+    // them. The digest has not seen them.
+    ReturnTo(start);
+    if (cipherBefore) {
+      delete attachedCipher;
+      attachedCipher = cipherBefore;
+    }
+    lastError = kErrShortWrite;
+    return 0;
+  }
+  delete cipherBefore;
+  Md5Update(&runningDigest, bytes, unsigned(n));
+  dataPosition += int32_t(written);
+  return int(written);
+}
+
+// Keeps room bytes on disk beyond end, the file offset where the data ends; the stream stays at
+// end. Padding ahead saves a write for most blocks; near a full disk only the room counts.
+bool VELDFilmC::KeepRoom(int64_t end, int room) {
+  static const uint8_t kZeros[kChunkSize / 2] = {};
+  if (end + room <= allocatedEnd) return true;
+  const int pads[2] = {int(sizeof kZeros), room};
+  for (int pad : pads) {
+    clearerr(fileStream);
+    if (fseek(fileStream, long(end), SEEK_SET) != 0) return false;
+    if (fwrite(kZeros, 1, size_t(pad), fileStream) == size_t(pad)) {
+      allocatedEnd = std::max(allocatedEnd, end + pad);
+      return fseek(fileStream, long(end), SEEK_SET) == 0;
     }
   }
-  if (written > 0) dataPosition += int32_t(written);
-  return int(written);
+  return false;
+}
+
+bool VELDFilmC::ReturnTo(int32_t position) {
+  clearerr(fileStream);
+  if (fseek(fileStream, long(WritePrefixLength() + position), SEEK_SET) == 0) return true;
+  positionLost = 1;
+  return false;
+}
+
+void VELDFilmC::MarkRollbackPoint() {
+  LockGuard guard(writeLock);
+  markPosition = dataPosition;
+  markDigest = runningDigest;
+  delete markCipher;
+  markCipher = attachedCipher ? attachedCipher->Clone() : nullptr;
+}
+
+bool VELDFilmC::RollBack() {
+  LockGuard guard(writeLock);
+  if (openMode != kModeCreate || !fileStream || markPosition > dataPosition) return false;
+  if (attachedCipher && !markCipher) return false;
+  dataPosition = markPosition;
+  runningDigest = markDigest;
+  if (markCipher) {
+    delete attachedCipher;
+    attachedCipher = markCipher->Clone();
+  }
+  return ReturnTo(markPosition);
+}
+
+void VELDFilmC::Discard() {
+  if (openMode != kModeCreate || !fileStream) return;
+  fclose(fileStream);
+  fileStream = nullptr;
+  if (createdFile) remove(filePath.Text());
 }
 
 bool VELDFilmC::WriteUserHeader(const YDataC& header) {
@@ -371,13 +464,22 @@ VELDFilmC::ErrorT VELDFilmC::Close() {
   } else if (openMode == kModeCreate) {
     uint8_t digest[kDigestSize];
     Md5Final(digest, &runningDigest);
-    // A lost trailer or an unflushed close is a broken file: say so.
-    const bool trailerWritten = fwrite(digest, 1, kDigestSize, fileStream) == size_t(kDigestSize);
-    const bool closed = fclose(fileStream) == 0;
+    // The trailer goes into the room kept on disk; the cut drops the rest of that room and what a
+    // failed write left beyond the data. A lost trailer or an unflushed close is a broken file.
+    const int64_t end = WritePrefixLength() + dataPosition;
+    clearerr(fileStream);
+    bool ok = fseek(fileStream, long(end), SEEK_SET) == 0 &&
+              fwrite(digest, 1, kDigestSize, fileStream) == size_t(kDigestSize) &&
+              FilmCutFile(fileStream, end + kDigestSize);
+    const bool named = FilmStillNamed(fileStream, filePath.Text());
+    ok = fclose(fileStream) == 0 && ok;
     fileStream = nullptr;
-    if (!trailerWritten || !closed) {
+    if (!ok) {
       lastError = kErrShortWrite;
       result = kErrShortWrite;
+    } else if (!named) {
+      lastError = kErrNameGone;
+      result = kErrNameGone;
     } else if (compressionLevel != 0) {
       result = CompressPass();
     }
@@ -744,7 +846,9 @@ VELDFilmC::ErrorT VELDFilmC::CompressPass() {
     inCloser.Close();
 
     // One replacing rename: the movie is either the original or the compressed copy, never gone.
-    if (result == kOk && !FilmReplaceFile(tempName, filePath.Text())) throw kErrReplace;
+    if (result == kOk && !FilmReplaceFile(tempName, filePath.Text())) result = kErrReplace;
+    // A half-written copy would only keep a full disk full.
+    if (result != kOk) remove(tempName);
   } catch (ErrorT error) {
     result = error;
   }

@@ -52,10 +52,14 @@ public:
     kErrPosition = 25,       // positioning failed, or an offset outside the data stream
     kErrReplace = 26,        // compress pass: the compressed file could not replace the movie
     kErrTooLarge = 27,       // the file would pass the 2 GB that its 32-bit offsets can address
+    kErrNameGone = 28,       // Close: the file being written no longer has its name on disk
   };
 
   enum { kModeCreate = 0, kModeOpen = 1 };
   enum { kSlotSize = 512, kTagSize = 16, kDigestSize = 16, kChunkSize = 1024 };
+  // Room the file being written keeps beyond its data, already on disk, so that a full disk still
+  // takes the trailer and a last block of up to kTailRoom - kDigestSize bytes.
+  enum { kTailRoom = 64 };
 
   VELDFilmC(const char* path, int mode, const uint8_t* userBytes, int userLength, int contentKind,
             const CipherBase* cipher, int compressionLevel, const char* checkName);
@@ -65,9 +69,19 @@ public:
 
   ErrorT LastError() const { return lastError; }
 
-  // Writing.
+  // Writing. A write that fails leaves nothing of itself in the stream: the file position, the
+  // digest and the cipher stay where the last whole write left them, and later writes go on
+  // from there.
   int Write(const uint8_t* bytes, int n);
+  // The stream's last bytes before Close: they may take the room kept for the ending.
+  int WriteLast(const uint8_t* bytes, int n);
   int Tell() const { return dataPosition; }
+  // A point that the user can bring the stream back to when a record of several writes cannot
+  // be completed; RollBack drops everything written after it.
+  void MarkRollbackPoint();
+  bool RollBack();
+  // Closes a file being written without finishing it and removes it when this container made it.
+  void Discard();
   bool WriteUserHeader(const YDataC& header);
   int SetCompressionLevel(int level);
   ErrorT Close();
@@ -112,6 +126,11 @@ private:
   bool CipherMatches() const;
   bool InflaterHasInput() const;
   void DigestHeaderMessage(Md5Context* digest);
+  bool WritePrefix(const uint8_t* message, int messageLength);
+  int WriteData(const uint8_t* bytes, int n, int room);
+  bool KeepRoom(int64_t end, int room);
+  bool ReturnTo(int32_t position);
+  int64_t WritePrefixLength() const { return int64_t(userSlotOffset) + 2 * kSlotSize; }
 
   YStringC filePath;
   int32_t compressionLevel = 0;
@@ -143,4 +162,13 @@ private:
   uint8_t digestReads = 0;
   YCriticalSectionC writeLock;
   YStringC checkName;
+  // Write mode: the file length known to be on disk, data and room together.
+  int64_t allocatedEnd = 0;
+  // Write mode: the stream position is unknown after a failed seek; nothing more is written.
+  uint8_t positionLost = 0;
+  // Write mode: this container made the file, rather than truncating one that was there.
+  uint8_t createdFile = 0;
+  int32_t markPosition = 0;
+  Md5Context markDigest = {};
+  CipherBase* markCipher = nullptr;
 };

@@ -52,6 +52,16 @@ ViewControls ViewFor(int view, int p, int n, int modeBefore) {
   return v;
 }
 
+int ViewWithFilm(int view, bool filmLoaded) {
+  if (filmLoaded) return view;
+  switch (view) {
+    case SGPS_LOADED:
+    case SGPS_STOPPED:
+    case SGPS_PAUSED: return SGPS_INITIAL;
+    default: return view;
+  }
+}
+
 std::string TitleFor(int mode, const char* name) {
   const std::string n = name ? name : "";
   switch (mode) {
@@ -169,7 +179,7 @@ ButtonOutcome PressPrevious(DialogEngine& e, int mode, int p, bool dragged) {
 }
 
 ButtonOutcome PressPause(DialogEngine& e, int mode) {
-  if (mode == kModePaused) return {-1, false, false, false};
+  if (mode != kModePlaying && mode != kModeSeeking) return {-1, false, false, false};
   e.CmdPause();
   return {SGPS_PAUSED, false, false, true};
 }

@@ -28,6 +28,10 @@ struct ViewControls {
 // The view's effect, with the position slider at p of n frames and the mode before it.
 ViewControls ViewFor(int view, int p, int n, int modeBefore);
 
+// The view to show when no film is loaded: the views that offer Play, Next, Previous and the
+// position slider (loaded, stopped, paused) become the initial one.
+int ViewWithFilm(int view, bool filmLoaded);
+
 // Movie window title by mode; name is the loaded film's file name and extension.
 std::string TitleFor(int mode, const char* name);
 
@@ -76,5 +80,7 @@ struct ButtonOutcome {
 ButtonOutcome PressPlay(DialogEngine& engine, int mode, int p, bool dragged);
 ButtonOutcome PressNext(DialogEngine& engine, int mode, int p, bool dragged);
 ButtonOutcome PressPrevious(DialogEngine& engine, int mode, int p, bool dragged);
+// Pause acts only while a film plays (or seeks on its way to playing); in any other mode it
+// would show a paused view that the engine is not in.
 ButtonOutcome PressPause(DialogEngine& engine, int mode);
 ButtonOutcome PressStop(DialogEngine& engine);

@@ -61,6 +61,7 @@ struct DialogState {
   std::unique_ptr<brivo::ScopedMemDC> backgroundDC;
   PlayerOptions options;
   int optionsInForce = 0;
+  bool filmLoaded = false;  // the last file given to the engine loaded
   int dragged = 0;
   int speed = 3;
   unsigned char volume = 50;
@@ -324,12 +325,26 @@ void Apply(HWND dialog, DialogState* s, const ButtonOutcome& o) {
   if (o.endOptions) s->optionsInForce = 0;
 }
 
+// Loads a film into the engine. A film that does not load leaves nothing to play: its error box
+// has been shown, and the dialog goes back to the view without a film.
+bool LoadFilm(HWND dialog, DialogState* s, const char* path) {
+  // Cleared first: the error box's views arrive while the engine is still loading.
+  s->filmLoaded = false;
+  s->filmLoaded = s->engine && s->engine->LoadFile(path);
+  if (!s->filmLoaded) {
+    ShowWindow(s->movie, SW_HIDE);  // it showed a film that is gone
+    for (int id : {kFileName, kTotalTime, kTotalFrames}) SetDlgItemTextA(dialog, id, "");
+    PostMessageA(dialog, SGPM_STATE, SGPS_INITIAL, 0);
+  }
+  return s->filmLoaded;
+}
+
 void OnOpen(HWND dialog, DialogState* s) {
   char path[261];
   if (!ChooseMovieToOpen(s->main, path, sizeof path)) return;
-  if (s->engine) s->engine->LoadFile(path);
-  SendMessageA(dialog, SGPM_FILENAME, strlen(path), reinterpret_cast<LPARAM>(path));
   ShowWindow(s->movie, SW_HIDE);
+  if (LoadFilm(dialog, s, path))
+    SendMessageA(dialog, SGPM_FILENAME, strlen(path), reinterpret_cast<LPARAM>(path));
 }
 
 INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
@@ -399,7 +414,8 @@ INT_PTR OnPosition(HWND dialog, LPARAM lParam) {
     SetDlgItemInt(dialog, kCurrentFrame, t->frame, TRUE);
   }
   SendMessageA(Item(dialog, kPositionSlider), TBM_SETPOS, TRUE, t->frame);
-  const bool browsing = g_mode == kModeIdle || g_mode == kModePaused;
+  // The stop after a film that did not load reports a position too; it offers nothing.
+  const bool browsing = s->filmLoaded && (g_mode == kModeIdle || g_mode == kModePaused);
   if (t->frame == t->frameCount) {
     EnableWindow(Item(dialog, kNextButton), FALSE);
   } else if (browsing) {
@@ -420,6 +436,12 @@ INT_PTR OnPosition(HWND dialog, LPARAM lParam) {
 INT_PTR OnEnd(HWND dialog, WPARAM wParam) {
   DialogState* s = StateOf(dialog);
   if (!s) return 0;
+  // --loop: the end of the film starts it again from frame 1, until the user stops or pauses.
+  if (wParam == 0 && s->optionsInForce && s->options.loop) {
+    EngineCalls engine(s->engine);
+    Apply(dialog, s, PressPlay(engine, kModeIdle, SliderPosition(dialog), false));
+    return 0;
+  }
   PostMessageA(dialog, SGPM_STATE, SGPS_STOPPED, 0);
   if ((s->optionsInForce || wParam == 1) && s->options.exit) PostMessageA(s->main, WM_CLOSE, 0, 0);
   return 0;
@@ -463,7 +485,7 @@ INT_PTR OnOptions(HWND dialog, LPARAM lParam) {
   s->options = *o;
   s->optionsInForce = 1;
   if (s->engine && s->options.fileGiven) {
-    s->engine->LoadFile(s->options.file.Text());
+    if (!LoadFilm(dialog, s, s->options.file.Text())) return 0;
     PostMessageA(dialog, SGPM_FILENAME, s->options.file.Length(),
                  reinterpret_cast<LPARAM>(s->options.file.Text()));
     if (!s->options.noplay) {
@@ -482,7 +504,8 @@ INT_PTR OnState(HWND dialog, WPARAM wParam) {
   DialogState* s = StateOf(dialog);
   if (!s) return 0;
   const int n = s->engine ? s->engine->FrameCount() : 0;
-  const ViewControls v = ViewFor(static_cast<int>(wParam), SliderPosition(dialog), n, g_mode);
+  const int view = ViewWithFilm(static_cast<int>(wParam), s->filmLoaded);
+  const ViewControls v = ViewFor(view, SliderPosition(dialog), n, g_mode);
   if (v.apply) {
     g_mode = v.mode;
     Enable(dialog, kPlayButton, v.play);
@@ -500,7 +523,7 @@ INT_PTR OnState(HWND dialog, WPARAM wParam) {
       SetDlgItemTextA(dialog, kCurrentFrame, "-");
     }
     if (s->movie) SetWindowTextA(s->movie, TitleFor(g_mode, s->titleName.c_str()).c_str());
-  } else if (wParam != SGPS_PAUSED) {
+  } else if (view != SGPS_PAUSED) {
     return 0;
   }
   SendMessageA(Item(dialog, kLamp), SKM_SETSTYLE, 0, LampStyleFor(g_mode));

@@ -5,6 +5,7 @@
 #include "player_engine.h"
 #include "player_messages.h"
 #include "player_windows.h"
+#include "shared_message.h"
 #include "ylog.h"
 
 #include <new>
@@ -142,6 +143,7 @@ LRESULT CALLBACK MAIN_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case SGPM_SEEKEND: return OnSeek(hwnd, msg, wParam, lParam, SGPS_SEEKDONE);
     case SGPM_PAUSED: return OnPaused(hwnd, lParam);
     case SGPM_ERROR: return OnError(hwnd, lParam);
+    case SGPM_SHARED: return SGP_SharedMessage::Deliver(hwnd, lParam);
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
 }

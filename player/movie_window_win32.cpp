@@ -6,6 +6,7 @@
 #include "player_logic.h"
 #include "player_messages.h"
 #include "player_windows.h"
+#include "shared_message.h"
 
 #include <new>
 
@@ -206,6 +207,7 @@ LRESULT CALLBACK PLAY_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case SGPM_SEEKBEGIN:
     case SGPM_SEEKEND: return OnSeekMessage(hwnd, msg, wParam, lParam);
     case SGPM_SETMAIN: return OnSetMain(hwnd, lParam);
+    case SGPM_SHARED: return SGP_SharedMessage::Deliver(hwnd, lParam);
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
 }

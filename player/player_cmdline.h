@@ -8,7 +8,7 @@
 struct PlayerOptions {
   int noplay = 0;
   int full = 0;
-  int loop = 0;  // accepted and stored; nothing reads it
+  int loop = 0;  // the film starts again at its end, until the user stops or pauses
   int exit = 0;
   int nosplash = 0;
   int help = 0;

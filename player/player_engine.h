@@ -14,6 +14,7 @@
 #include "film_source.h"
 #include "player_logic.h"
 #include "player_messages.h"
+#include "shared_message.h"
 #include "sound_out.h"
 #include "win32_handles.h"
 #include "yqueue.h"
@@ -61,11 +62,14 @@ public:
   bool CmdResume();
   bool CmdStop();
   // Reads the film's header on the caller's thread; only while the engine is stopped or paused.
-  void LoadFile(const char* path);
+  // False, after the error has been reported, when the film cannot be played.
+  bool LoadFile(const char* path);
   bool IsFilmOpen();
   int FrameCount() const { return m_time.frameCount; }
   bool SetSpeed(int index);
   bool SetVolume(int volume);
+  // How long a message may wait for a window; kSendTimeoutMs unless a test shortens it.
+  void SetSendTimeout(unsigned ms) { m_sendTimeout = ms; }
 
   // Snapshots for the window side and tests.
   int State() const { return m_state; }
@@ -114,6 +118,15 @@ private:
   // gone, and never a wait without end.
   LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The same for a message that points to data: the window gets a copy (SGPM_SHARED) that
+  // outlives a send that timed out, and the data here may change as soon as the call returns.
+  LRESULT SendCopy(HWND window, UINT message, SGP_SharedMessage::Slot slot, const void* data,
+                   size_t size, LPARAM other);
+  void PostCopy(HWND window, UINT message, const void* data, size_t size);
+  LRESULT SendTime(HWND window, UINT message, const SGP_TimeInfo& time) {
+    return SendCopy(window, message, SGP_SharedMessage::kInLParam, &time, sizeof time, 0);
+  }
+  bool Reachable(HWND window) const;
   bool Closing() const { return m_closing.load() != 0; }
 
   std::atomic<HWND> m_notify{nullptr};
@@ -139,4 +152,5 @@ private:
   SGP_TimeInfo m_time;
   std::atomic<int> m_status{SGP_OK};
   std::atomic<int> m_closing{0};
+  std::atomic<unsigned> m_sendTimeout{kSendTimeoutMs};
 };

@@ -171,14 +171,15 @@ bool SGP_Player::CmdResume() { return Push(SGP_CMD_RESUME, 0); }
 
 bool SGP_Player::CmdStop() { return Push(SGP_CMD_STOP, 0); }
 
-void SGP_Player::LoadFile(const char* path) {
-  if (!path) return;
+bool SGP_Player::LoadFile(const char* path) {
+  if (!path) return false;
   m_fileName = path;
   if (ReadFilmInfo()) {
     m_state = SGP_STATE_STOPPED;
-  } else {
-    ReportError();
+    return true;
   }
+  ReportError();
+  return false;
 }
 
 bool SGP_Player::SoundIdle() {
@@ -235,8 +236,8 @@ bool SGP_Player::ReadFilmInfo() {
   t.UpdateTotals();
   m_time = t;
   Send(m_notify, SGPM_SOUND, FilmHasSound(h) ? 1 : 0, 0);
-  Send(m_notify, SGPM_INFO, 0, reinterpret_cast<LPARAM>(&t));
-  Send(m_notify, SGPM_POSITION, 0, reinterpret_cast<LPARAM>(&t));
+  SendTime(m_notify, SGPM_INFO, t);
+  SendTime(m_notify, SGPM_POSITION, t);
   m_film->Close();
   return true;
 }
@@ -306,9 +307,9 @@ bool SGP_Player::OpenFilm() {
     return false;
   }
   m_time.UpdateTotals();
-  Send(m_notify, SGPM_INFO, 0, reinterpret_cast<LPARAM>(&m_time));
-  RECT picture = {h.left, h.top, h.right, h.bottom};
-  Send(m_view, SGPM_GEOMETRY, 1, reinterpret_cast<LPARAM>(&picture));
+  SendTime(m_notify, SGPM_INFO, m_time);
+  const RECT picture = {h.left, h.top, h.right, h.bottom};
+  SendCopy(m_view, SGPM_GEOMETRY, SGP_SharedMessage::kInLParam, &picture, sizeof picture, 1);
   if (FilmHasSound(h)) {
     EnableSound();
   } else {
@@ -399,7 +400,7 @@ void SGP_Player::OnFrameTimer() {
   }
   UpdateInterval();
   m_timer->SetTimer(static_cast<unsigned>(m_frameInterval.load()));
-  if (m_notify.load() && m_view.load()) Send(m_notify, SGPM_POSITION, 0, reinterpret_cast<LPARAM>(&m_time));
+  if (m_notify.load() && m_view.load()) SendTime(m_notify, SGPM_POSITION, m_time);
   if (end) OnEndOfFilm();
 }
 
@@ -485,9 +486,9 @@ bool SGP_Player::DrawRectangle(const FilmFrameRecord& r) {
   info.bmiHeader.biCompression = BI_RGB;
   SetDIBitsToDevice(m_frameDC->Get(), 0, 0, width, height, 0, 0, 0, height, r.data, &info,
                     DIB_RGB_COLORS);
-  RECT area = {r.left, r.top, r.right, r.bottom};
-  Send(m_view, SGPM_DRAWRECT, reinterpret_cast<WPARAM>(&area),
-       reinterpret_cast<LPARAM>(m_frameDC->Get()));
+  const RECT area = {r.left, r.top, r.right, r.bottom};
+  SendCopy(m_view, SGPM_DRAWRECT, SGP_SharedMessage::kInWParam, &area, sizeof area,
+           reinterpret_cast<LPARAM>(m_frameDC->Get()));
   return true;
 }
 
@@ -495,10 +496,10 @@ bool SGP_Player::DrawRectangle(const FilmFrameRecord& r) {
 void SGP_Player::OnCursorBlock(const FilmCursorRecord& c) {
   if (Closing()) return;
   if (c.shapeChanged == 1 && c.data && c.length >= 4) {
-    Send(m_view, SGPM_CURSORSHAPE, c.length, reinterpret_cast<LPARAM>(c.data));
+    SendCopy(m_view, SGPM_CURSORSHAPE, SGP_SharedMessage::kInLParam, c.data, 4, c.length);
   }
-  int position[2] = {static_cast<int>(c.x), static_cast<int>(c.y)};
-  Send(m_view, SGPM_CURSORPOS, 0, reinterpret_cast<LPARAM>(position));
+  const int position[2] = {static_cast<int>(c.x), static_cast<int>(c.y)};
+  SendCopy(m_view, SGPM_CURSORPOS, SGP_SharedMessage::kInLParam, position, sizeof position, 0);
   Send(m_view, SGPM_CURSORSHOW, 0, c.visible);
 }
 
@@ -552,7 +553,7 @@ bool SGP_Player::DecodeUntil(int frame) {
 void SGP_Player::GoToFrame(int frame) {
   if (frame <= m_time.frameCount) SeekFrame(frame, 1);
   PausePlaying();
-  PostTo(m_notify, SGPM_POSITION, 0, reinterpret_cast<LPARAM>(&m_time));
+  PostCopy(m_notify, SGPM_POSITION, &m_time, sizeof m_time);
   // A step that reached the end has stopped the engine, and a stopped engine ignores Resume.
   if (m_state == SGP_STATE_PAUSED) PostTo(m_notify, SGPM_PAUSED, 0, 0);
 }
@@ -579,7 +580,7 @@ void SGP_Player::StopPlaying() {
     Send(m_view, SGPM_CLEAR, 0, m_status);
     m_time.frame = 0;
     m_time.UpdatePosition();
-    Send(m_notify, SGPM_POSITION, 0, reinterpret_cast<LPARAM>(&m_time));
+    SendTime(m_notify, SGPM_POSITION, m_time);
   }
   CloseFilm();
 }
@@ -596,14 +597,41 @@ void SGP_Player::ReportError() {
   Send(m_notify, SGPM_ERROR, 0, m_status);
 }
 
+bool SGP_Player::Reachable(HWND window) const { return !Closing() && window && IsWindow(window); }
+
 LRESULT SGP_Player::Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (Closing() || !window || !IsWindow(window)) return 0;
+  if (!Reachable(window)) return 0;
   DWORD_PTR result = 0;
-  SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, kSendTimeoutMs, &result);
+  SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, m_sendTimeout, &result);
   return static_cast<LRESULT>(result);
 }
 
 void SGP_Player::PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (Closing() || !window || !IsWindow(window)) return;
-  PostMessageA(window, message, wParam, lParam);
+  if (Reachable(window)) PostMessageA(window, message, wParam, lParam);
+}
+
+// The copy has two owners. A window that has begun to handle the message when the send times
+// out releases it when done; a message that the system drops unhandled leaves its few bytes
+// behind, which is the price of never reading freed memory.
+LRESULT SGP_Player::SendCopy(HWND window, UINT message, SGP_SharedMessage::Slot slot,
+                             const void* data, size_t size, LPARAM other) {
+  if (!Reachable(window)) return 0;
+  SGP_SharedMessage* shared = SGP_SharedMessage::Make(message, slot, data, size, other, 2);
+  if (!shared) return 0;
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutA(window, SGPM_SHARED, 0, reinterpret_cast<LPARAM>(shared), SMTO_NORMAL,
+                           m_sendTimeout, &result) &&
+      GetLastError() == ERROR_INVALID_WINDOW_HANDLE) {
+    shared->Release();  // never queued: the window's share too
+  }
+  shared->Release();
+  return static_cast<LRESULT>(result);
+}
+
+void SGP_Player::PostCopy(HWND window, UINT message, const void* data, size_t size) {
+  if (!Reachable(window)) return;
+  SGP_SharedMessage* shared =
+      SGP_SharedMessage::Make(message, SGP_SharedMessage::kInLParam, data, size, 0, 1);
+  if (shared && !PostMessageA(window, SGPM_SHARED, 0, reinterpret_cast<LPARAM>(shared)))
+    shared->Release();
 }

@@ -31,6 +31,9 @@ constexpr unsigned SGPM_SCROLLY = 0x0C14;
 constexpr unsigned SGPM_STATE = 0x0C15;
 constexpr unsigned SGPM_PAUSED = 0x0C16;
 constexpr unsigned SGPM_SOUND = 0x0C17;
+// Engine -> main window or movie window: lParam an SGP_SharedMessage (shared_message.h) that
+// carries one of the messages above with a copy of the data it points to.
+constexpr unsigned SGPM_SHARED = 0x0C18;
 
 // Commands of the engine's queue: {command, argument}.
 enum SGP_Command : int32_t {

@@ -2,7 +2,7 @@
 
 #include "about_box.h"
 #include "player_app.h"
-#include "skin_pictures.h"
+#include "player_pictures.h"
 
 YSkinBitmapC* PlayerSkinImages() {
   static YSkinBitmapC table[kPlayerSkinSlots];
@@ -30,6 +30,8 @@ const AboutBoxLook* PlayerAboutLook() {
   look.lineIds[0] = 1038;
   look.lineIds[1] = 1039;
   look.lineIds[2] = 1040;
+  look.panel = RECT{kPlayerAboutPanel[0], kPlayerAboutPanel[1], kPlayerAboutPanel[2],
+                    kPlayerAboutPanel[3]};
   look.font = g_dialogFont;
   look.splash = &PlayerSkinImages()[0];
   look.about = &PlayerSkinImages()[1];

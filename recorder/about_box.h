@@ -1,5 +1,6 @@
 // The about box of both programs: one dialog procedure with two modes, a splash picture that
-// closes itself after 2 seconds and an about box with a close button and three text lines.
+// closes itself after 2 seconds and an about box with a close button and up to three text lines
+// (a line without text is not shown).
 // Each program hands in its own look (pictures, texts, the close button's id). Win32 only.
 #pragma once
 
@@ -14,6 +15,7 @@ struct AboutBoxLook {
   const char* thirdLine;      // plain text; may be empty
   int closeId;                // the close button's control id
   int lineIds[3];             // the three statics
+  RECT panel;                 // the about picture's text panel, where the lines go
   HFONT font;                 // the statics' font
   const YSkinBitmapC* splash;
   const YSkinBitmapC* about;

@@ -1,6 +1,6 @@
 // The about box: in splash mode a picture that closes itself after 2 seconds, in about mode a
-// picture with a close button and three text lines. The window takes the picture's size and
-// stays centred where its template put it.
+// picture with a close button and its text lines on the picture's panel. The window takes the
+// picture's size and stays centred where its template put it.
 #include "about_box.h"
 
 #include "recorder_layout.h"
@@ -17,6 +17,7 @@ const UINT_PTR kSplashTimer = 1;
 const UINT kSplashMs = 2000;
 const COLORREF kLineBackground = 0xF5F5FF;
 const LPARAM kLineStyle = SKSS_SINGLELINE | SKSS_CENTER | SKSS_VCENTER;
+const int kLineMargin = 8;  // between the panel's edge and the lines
 
 struct AboutState {
   HDC splash;
@@ -48,15 +49,34 @@ void SetCloseImages(HWND button, const AboutBoxLook& look) {
   }
 }
 
+// The height of one text line in the font, with a little air.
+int LineHeight(HWND hwnd, HFONT font) {
+  brivo::ScopedGetDC dc(hwnd);
+  TEXTMETRICA tm = {};
+  if (!dc) return 18;
+  brivo::ScopedSelect select(dc.Get(), font);
+  GetTextMetricsA(dc.Get(), &tm);
+  return tm.tmHeight + 4;
+}
+
+void HideTextLines(HWND hwnd, const AboutBoxLook& look) {
+  for (int id : look.lineIds) ShowWindow(GetDlgItem(hwnd, id), SW_HIDE);
+}
+
+// The lines with text, one under the other, centred as a group on the picture's panel; the
+// template's places are in dialog units, which do not follow the picture's pixels.
 void ShowTextLines(HWND hwnd, const AboutBoxLook& look) {
   char line[256];
   std::snprintf(line, sizeof line, "%s Version %s", look.product, look.version);
-  const char* texts[3];
   char produced[256];
   std::snprintf(produced, sizeof produced, "Produced by %s", look.maker);
-  texts[0] = line;
-  texts[1] = produced;
-  texts[2] = look.thirdLine ? look.thirdLine : "";
+  const char* texts[3] = {line, produced, look.thirdLine ? look.thirdLine : ""};
+  int shown = 0;
+  for (const char* text : texts) shown += text[0] != '\0';
+  const RECT& panel = look.panel;
+  const bool onPanel = panel.right - panel.left > 2 * kLineMargin;  // else the template's places
+  const int height = LineHeight(hwnd, look.font);
+  int y = panel.top + (panel.bottom - panel.top - shown * height) / 2;
   for (int i = 0; i < 3; ++i) {
     HWND s = GetDlgItem(hwnd, look.lineIds[i]);
     if (!s) continue;
@@ -64,7 +84,15 @@ void ShowTextLines(HWND hwnd, const AboutBoxLook& look) {
     SendMessageA(s, SKM_SETBKCOLOR, 0, kLineBackground);
     SendMessageA(s, SKM_SETSTYLE, 0, kLineStyle);
     SetWindowTextA(s, texts[i]);
+    if (!texts[i][0]) {
+      ShowWindow(s, SW_HIDE);
+      continue;
+    }
+    if (onPanel)
+      MoveWindow(s, panel.left + kLineMargin, y, panel.right - panel.left - 2 * kLineMargin,
+                 height, FALSE);
     ShowWindow(s, SW_SHOW);
+    y += height;
   }
 }
 
@@ -94,6 +122,7 @@ INT_PTR AboutDialog_WM_INITDIALOG(HWND hwnd, LPARAM lParam) {
   if (s->mode == ABOUT_MODE_SPLASH) {
     s->timer = SetTimer(hwnd, kSplashTimer, kSplashMs, nullptr);
     ShowWindow(close, SW_HIDE);
+    HideTextLines(hwnd, look);  // the splash shows its whole picture
     picture = look.splash;
     s->splash = MemDC(picture);
   } else {

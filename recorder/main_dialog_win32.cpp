@@ -17,6 +17,7 @@
 #include "recorder_skin.h"
 #include "settings_store.h"
 #include "skin_messages.h"
+#include "ylog.h"
 
 #ifndef WM_WTSSESSION_CHANGE
 #define WM_WTSSESSION_CHANGE 0x02B1
@@ -138,6 +139,17 @@ void ShowStartError(HWND hwnd, int error) {
   MessageBoxA(hwnd, text, "Error !", MB_ICONHAND);
 }
 
+// A stop that left its film incomplete: the box names the film. With nobody to click a box (a
+// command-line session, or the program ending) the debug log and the exit code say it instead.
+void ReportIncompleteFilm(HWND hwnd, SGR_Recorder* engine, bool boxAllowed) {
+  YStringC path;
+  if (!engine || !engine->TakeIncompleteFilm(&path)) return;
+  const YStringC text = IncompleteFilmText(path.Text());
+  LogNotice("%s\n", text.Text());
+  g_exitCode = kExitFilmIncomplete;
+  if (boxAllowed && !g_commandLineMode) MessageBoxA(hwnd, text.Text(), "Error !", MB_ICONHAND);
+}
+
 void RecorderDialog_OnRecord(HWND hwnd, MainDialogState* s) {
   // A second press can come before the first one's posted view change has disabled the button.
   if (s->engine && s->engine->IsRecording()) return;
@@ -185,6 +197,7 @@ void RecorderDialog_OnStop(HWND hwnd, MainDialogState* s) {
     RecorderDialog_ToggleSettings(hwnd, s);
     s->panelClosedByRecord = 0;
   }
+  ReportIncompleteFilm(hwnd, s->engine, true);
 }
 
 INT_PTR RecorderDialog_WM_INITDIALOG(HWND hwnd, LPARAM lParam) {
@@ -212,6 +225,7 @@ INT_PTR RecorderDialog_WM_DESTROY(HWND hwnd) {
   if (!s) return 0;
   if (s->engine) {
     s->engine->RequestStopRecording();
+    ReportIncompleteFilm(hwnd, s->engine, false);
     s->engine->ReleaseDriver();
   }
   FreeBackground(&s->background);

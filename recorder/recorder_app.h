@@ -17,6 +17,10 @@ extern HWND g_settingsPanel;
 extern int g_commandLineMode;
 // 0 idle, 1 recording; the lamp follows it.
 extern int g_uiState;
+// WinMain's answer: 0, or kExitFilmIncomplete once a stop left a film incomplete, so that a
+// command-line session, which shows no boxes, still tells its caller.
+extern int g_exitCode;
+const int kExitFilmIncomplete = 2;
 // The dialogs' fonts, made when the main dialog initialises and kept to the end.
 extern HFONT g_normalFont;
 extern HFONT g_boldFont;

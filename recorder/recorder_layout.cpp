@@ -70,3 +70,9 @@ const char* SettingsPageTitle(int titleNumber) {
     default: return "";
   }
 }
+
+YStringC IncompleteFilmText(const char* path) {
+  YStringC text("Error writing file ! The film is incomplete:\n");
+  text += path ? path : "";
+  return text;
+}

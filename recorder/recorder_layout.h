@@ -42,3 +42,6 @@ const char* SoundFrequencyText(int rateIndex);
 YStringC SoundFrequencyLabel(int rateIndex);
 // Tab titles 2000..2003; any other number gives "".
 const char* SettingsPageTitle(int titleNumber);
+
+// The box and debug-log text for a film that a stop left incomplete.
+YStringC IncompleteFilmText(const char* path);

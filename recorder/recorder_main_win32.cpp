@@ -26,6 +26,7 @@ HWND g_mainDialog = nullptr;
 HWND g_settingsPanel = nullptr;
 int g_commandLineMode = 0;
 int g_uiState = 0;
+int g_exitCode = 0;
 HFONT g_normalFont = nullptr;
 HFONT g_boldFont = nullptr;
 
@@ -237,5 +238,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 
   delete engine;
   delete parser;
-  return 0;
+  return g_exitCode;
 }

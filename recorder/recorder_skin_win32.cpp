@@ -2,7 +2,7 @@
 
 #include "recorder_app.h"
 #include "recorder_ids.h"
-#include "skin_pictures.h"
+#include "recorder_pictures.h"
 
 YSkinBitmapC RecorderSkinImages[kRecorderSkinSlots];
 
@@ -33,6 +33,8 @@ const AboutBoxLook* RecorderAboutLook() {
   look.lineIds[0] = IDC_ABOUT_LINE1;
   look.lineIds[1] = IDC_ABOUT_LINE2;
   look.lineIds[2] = IDC_ABOUT_LINE3;
+  look.panel = RECT{kRecorderAboutPanel[0], kRecorderAboutPanel[1], kRecorderAboutPanel[2],
+                    kRecorderAboutPanel[3]};
   look.font = g_normalFont;
   look.splash = &RecorderSkinImages[0];
   look.about = &RecorderSkinImages[1];

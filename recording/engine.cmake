@@ -16,7 +16,7 @@ brivo_add_test(recording_engine_logic_test LABEL recording
   LIBS recording_engine)
 
 # End to end under Wine: the whole screen and the test sound device.
-brivo_add_test(recording_engine_test LABEL recording WIN32_ONLY
+brivo_add_test(recording_engine_test LABEL recording WIN32_ONLY DISK_LIMIT
   SOURCES tests/recorder_engine_test.cpp tests/scripted_mirror.cpp
   LIBS recording_engine)
 if(WIN32)

@@ -26,6 +26,7 @@ enum RecorderError {
   RECORDER_SOUND_FAILED = 2,   // wave-in recording could not be set up or started
   RECORDER_ATTACH_FAILED = 3,  // the mirror is present, attaching or connecting to it failed
   RECORDER_FILE_ERROR = 4,     // creating the movie file or writing its header failed
+  RECORDER_FILM_INCOMPLETE = 5,  // a stop: records were lost, or the film could not be finished
 };
 
 // Wait ids in the engine's set.
@@ -65,6 +66,9 @@ public:
 
   // The name of the movie that the last successful start opened.
   const YStringC& MoviePath() const { return m_moviePath; }
+  // True once after a stop that left its film incomplete (error RECORDER_FILM_INCOMPLETE), with
+  // the film's name: the caller tells the user.
+  bool TakeIncompleteFilm(YStringC* path);
 
 protected:
   // The capture objects of a recording or a driver check; tests give other mirrors.
@@ -111,5 +115,6 @@ private:
   FilmIO* m_writer = nullptr;
   int m_compression = 0;
   YStringC m_moviePath;
+  std::atomic<int> m_incompleteFilm{0};
   SettingsStore m_settings;
 };

@@ -244,12 +244,14 @@ bool SGR_Recorder::OpenMovie() {
     ok = m_writer->WriteHeader(header);
   }
   if (!ok) {
-    delete m_writer;  // closes what Create opened
+    m_writer->Discard();  // a film this start made is not left behind
+    delete m_writer;
     m_writer = nullptr;
     return false;
   }
   m_moviePath = path;
   LogPrintf(0, 1, "Recording to %s\n", path.Text());
+  m_incompleteFilm = 0;
   m_error = RECORDER_OK;
   return true;
 }
@@ -320,9 +322,23 @@ bool SGR_Recorder::CloseMovie() {
   bool ok = m_writer->WriteEnd();
   ok = m_writer->FinishHeader(int(m_lastFrame), int(TimeNow(nullptr))) && ok;
   // Closed and deleted also after a failed write, so that the file is complete as far as it got
-  // and the next recording starts with no writer left over.
+  // and the next recording starts with no writer left over. Close also answers false when
+  // records were lost on the way.
   ok = m_writer->Close() && ok;
+  const uint32_t lost = m_writer->LostRecords();
   delete m_writer;
   m_writer = nullptr;
+  LogNotice("Film %s closed: %u records lost%s\n", m_moviePath.Text(), unsigned(lost),
+            ok ? "" : ", the film is incomplete");
+  if (!ok) {
+    m_error = RECORDER_FILM_INCOMPLETE;
+    m_incompleteFilm = 1;
+  }
   return ok;
+}
+
+bool SGR_Recorder::TakeIncompleteFilm(YStringC* path) {
+  if (!m_incompleteFilm.exchange(0)) return false;
+  if (path) *path = m_moviePath;
+  return true;
 }

@@ -97,6 +97,20 @@ LRESULT OnSetFont(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+LRESULT OnGetFont(HWND hwnd) {
+  winparams* p = Params<winparams>(hwnd);
+  return p ? SendMessageA(p->button, WM_GETFONT, 0, 0) : 0;
+}
+
+// A button with pictures shows no text; one in text mode centres it in the whole client area.
+LRESULT OnGetTextWidth(HWND hwnd) {
+  winparams* p = Params<winparams>(hwnd);
+  if (!p || !TextMode(p->style)) return 0;
+  RECT c;
+  GetClientRect(hwnd, &c);
+  return c.right - c.left;
+}
+
 void DrawImage(const winparams* p, const DRAWITEMSTRUCT* dis) {
   const bool pressed = (dis->itemState & ODS_SELECTED) != 0;
   const bool disabled = (dis->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
@@ -225,6 +239,8 @@ LRESULT CALLBACK __image_button__WindowProc(HWND hwnd, UINT msg, WPARAM wParam, 
     case WM_SIZE: return OnSize(hwnd, lParam);
     case WM_ENABLE: return OnEnable(hwnd, wParam);
     case WM_SETFONT: return OnSetFont(hwnd, wParam, lParam);
+    case WM_GETFONT: return OnGetFont(hwnd);
+    case SKM_GETTEXTWIDTH: return OnGetTextWidth(hwnd);
     case WM_DRAWITEM: return OnDrawItem(hwnd, lParam);
     case WM_COMMAND: return OnCommand(hwnd, wParam);
     case SKM_SETBKCOLOR: return OnSetBkColor(hwnd, lParam);

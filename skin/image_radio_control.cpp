@@ -106,6 +106,24 @@ LRESULT OnDrawItem(HWND hwnd, LPARAM lParam) {
   return TRUE;
 }
 
+LRESULT OnGetFont(HWND hwnd) {
+  winparams* p = Params<winparams>(hwnd);
+  return p ? reinterpret_cast<LRESULT>(p->font) : 0;
+}
+
+// The room beside the picture of the state the option is in now.
+LRESULT OnGetTextWidth(HWND hwnd) {
+  winparams* p = Params<winparams>(hwnd);
+  if (!p) return 0;
+  RECT c;
+  GetClientRect(hwnd, &c);
+  const int slot = SkinRadioSlot(p->style, p->checked != 0, IsWindowEnabled(hwnd) != FALSE);
+  const int pictureWidth = slot >= 0 ? p->rects[slot].right - p->rects[slot].left : 0;
+  const SkinRect t =
+      SkinRadioTextRect(SkinRect{c.left, c.top, c.right, c.bottom}, p->style, pictureWidth);
+  return t.right > t.left ? t.right - t.left : 0;
+}
+
 LRESULT OnSetFont(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   winparams* p = Params<winparams>(hwnd);
   if (!p) return 0;
@@ -185,6 +203,8 @@ LRESULT CALLBACK __image_radio_button__WindowProc(HWND hwnd, UINT msg, WPARAM wP
     case WM_SIZE: return OnSize(hwnd, lParam);
     case WM_DRAWITEM: return OnDrawItem(hwnd, lParam);
     case WM_SETFONT: return OnSetFont(hwnd, wParam, lParam);
+    case WM_GETFONT: return OnGetFont(hwnd);
+    case SKM_GETTEXTWIDTH: return OnGetTextWidth(hwnd);
     case WM_ENABLE: return OnEnable(hwnd, wParam, lParam);
     case BM_GETCHECK: return OnGetCheck(hwnd);
     case BM_SETCHECK: return OnSetCheck(hwnd, wParam);

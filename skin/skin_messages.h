@@ -12,6 +12,7 @@ enum : unsigned {
   SKM_SETTOOLTIP = 0x1407,   // lParam const char*; an empty text removes the tooltip
   SKM_ADDPAGE = 0x1408,      // lParam SkinPageInfo*
   SKM_CLEARPAGES = 0x140A,
+  SKM_GETTEXTWIDTH = 0x140B,  // answers the width in pixels given to the text; 0: none is shown
 };
 
 // Property sheet.

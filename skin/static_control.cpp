@@ -18,6 +18,10 @@ struct winparams {
   unsigned char style;
   HDC backgroundDC;
   HBITMAP backgroundBitmap;
+  SIZE canvasSize;
+  // The last background asked for, to draw again at a new size: a tile, else the colour.
+  HDC tileImage;
+  RECT tileSource;
 };
 
 using skin::Params;
@@ -31,6 +35,7 @@ LRESULT OnCreate(HWND hwnd) {
   p->dimmedText = kSkinDimmedText;
   p->style = SKSS_SINGLELINE | SKSS_CENTER | SKSS_VCENTER;
   skin::MakeClientCanvas(hwnd, &p->backgroundDC, &p->backgroundBitmap);
+  p->canvasSize = skin::ClientSize(hwnd);
   skin::StoreParams(hwnd, p);
   return 0;
 }
@@ -92,6 +97,20 @@ LRESULT OnPaint(HWND hwnd) {
   return 0;
 }
 
+LRESULT OnGetFont(HWND hwnd) {
+  winparams* p = Params<winparams>(hwnd);
+  return p ? reinterpret_cast<LRESULT>(p->font) : 0;
+}
+
+LRESULT OnGetTextWidth(HWND hwnd) {
+  winparams* p = Params<winparams>(hwnd);
+  if (!p) return 0;
+  RECT c;
+  GetClientRect(hwnd, &c);
+  const SkinRect r = SkinStaticTextRect(SkinRect{c.left, c.top, c.right, c.bottom}, p->style);
+  return r.right > r.left ? r.right - r.left : 0;
+}
+
 LRESULT OnSetFont(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   winparams* p = Params<winparams>(hwnd);
   if (!p) return 0;
@@ -100,13 +119,25 @@ LRESULT OnSetFont(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+void FillBackground(HWND hwnd, winparams* p) {
+  const SIZE size = skin::ClientSize(hwnd);
+  const SkinRect a = SkinStaticFillArea(size.cx, size.cy, p->style);
+  skin::FillArea(p->backgroundDC, RECT{a.left, a.top, a.right, a.bottom}, p->background);
+}
+
+void TileBackground(HWND hwnd, winparams* p) {
+  RECT area;
+  GetClientRect(hwnd, &area);
+  if (p->style & SKSS_FRAME) InflateRect(&area, -2, -2);
+  skin::TileArea(p->backgroundDC, area, p->tileImage, p->tileSource);
+}
+
 LRESULT OnSetBkColor(HWND hwnd, LPARAM lParam) {
   winparams* p = Params<winparams>(hwnd);
   if (!p) return 0;
   p->background = static_cast<COLORREF>(lParam);
-  const SIZE size = skin::ClientSize(hwnd);
-  const SkinRect a = SkinStaticFillArea(size.cx, size.cy, p->style);
-  skin::FillArea(p->backgroundDC, RECT{a.left, a.top, a.right, a.bottom}, p->background);
+  p->tileImage = nullptr;
+  FillBackground(hwnd, p);
   InvalidateRect(hwnd, nullptr, FALSE);
   return 0;
 }
@@ -116,10 +147,28 @@ LRESULT OnTileBkImage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   const RECT* source = reinterpret_cast<const RECT*>(wParam);
   HDC image = reinterpret_cast<HDC>(lParam);
   if (!p || !source || !image) return 0;
-  RECT area;
-  GetClientRect(hwnd, &area);
-  if (p->style & SKSS_FRAME) InflateRect(&area, -2, -2);
-  skin::TileArea(p->backgroundDC, area, image, *source);
+  p->tileImage = image;
+  p->tileSource = *source;
+  TileBackground(hwnd, p);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return 0;
+}
+
+// A static that is laid out anew gets a canvas of its new size with the same background.
+LRESULT OnSize(HWND hwnd) {
+  winparams* p = Params<winparams>(hwnd);
+  if (!p) return 0;
+  const SIZE size = skin::ClientSize(hwnd);
+  if (size.cx == p->canvasSize.cx && size.cy == p->canvasSize.cy) return 0;
+  skin::FreeCanvas(&p->backgroundDC, &p->backgroundBitmap);
+  if (!skin::MakeClientCanvas(hwnd, &p->backgroundDC, &p->backgroundBitmap)) return 0;
+  p->canvasSize = size;
+  if (p->tileImage) {
+    TileBackground(hwnd, p);
+  } else {
+    FillBackground(hwnd, p);
+  }
+  if (p->style & SKSS_FRAME) skin::DrawSunkenFrame(p->backgroundDC, size.cx, size.cy, false);
   InvalidateRect(hwnd, nullptr, FALSE);
   return 0;
 }
@@ -143,8 +192,11 @@ LRESULT CALLBACK __static__WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
     case WM_CREATE: return OnCreate(hwnd);
     case WM_DESTROY: return OnDestroy(hwnd);
     case WM_SETTEXT: return OnSetText(hwnd, wParam, lParam);
+    case WM_SIZE: return OnSize(hwnd);
     case WM_PAINT: return OnPaint(hwnd);
     case WM_SETFONT: return OnSetFont(hwnd, wParam, lParam);
+    case WM_GETFONT: return OnGetFont(hwnd);
+    case SKM_GETTEXTWIDTH: return OnGetTextWidth(hwnd);
     case SKM_SETBKCOLOR: return OnSetBkColor(hwnd, lParam);
     case SKM_TILEBKIMAGE: return OnTileBkImage(hwnd, wParam, lParam);
     case SKM_SETSTYLE: return OnSetStyle(hwnd, lParam);

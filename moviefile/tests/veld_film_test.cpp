@@ -690,12 +690,15 @@ TEST_F(FilmTest, FailedWritesAreReported) {
   fclose(probe);
   if (takesBytes) GTEST_SKIP() << "/dev/full takes bytes here";
 
+  // The prefix does not fit: the create fails, and the device it did not make stays.
   VELDFilmC writer("/dev/full", VELDFilmC::kModeCreate, nullptr, 0, 2, nullptr, 0, nullptr);
-  ASSERT_EQ(VELDFilmC::kOk, writer.LastError());
+  EXPECT_EQ(VELDFilmC::kErrShortWrite, writer.LastError());
   const uint8_t data[8] = {};
   EXPECT_EQ(0, writer.Write(data, 8));
-  EXPECT_EQ(VELDFilmC::kErrShortWrite, writer.LastError());
-  EXPECT_EQ(VELDFilmC::kErrShortWrite, writer.Close());
+  EXPECT_EQ(VELDFilmC::kErrNoFile, writer.Close());
+  probe = fopen("/dev/full", "rb");
+  EXPECT_NE(nullptr, probe);
+  if (probe) fclose(probe);
 }
 
 }  // namespace

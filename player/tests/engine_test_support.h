@@ -168,6 +168,7 @@ struct Recorder {
 inline Recorder* g_recorder = nullptr;
 
 inline LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == SGPM_SHARED) return SGP_SharedMessage::Deliver(hwnd, lParam);
   if (message < SGPM_FILENAME || message > SGPM_SOUND || !g_recorder) {
     return DefWindowProcA(hwnd, message, wParam, lParam);
   }

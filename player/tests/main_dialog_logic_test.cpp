@@ -101,11 +101,17 @@ TEST(MainDialogButtons, PauseAndStopEndTheCommandLineOptions) {
   EXPECT_EQ(SGPS_PAUSED, o.postView);
   EXPECT_TRUE(o.endOptions);
 
-  RecordingEngine paused;
-  o = PressPause(paused, kModePaused);
-  EXPECT_EQ("", paused.Calls());
-  EXPECT_EQ(-1, o.postView);
-  EXPECT_FALSE(o.endOptions);
+  // Stopped (the movie window closed after the end), paused or in error: nothing happens.
+  for (int mode : {kModeIdle, kModePaused, kModeError}) {
+    RecordingEngine idle;
+    o = PressPause(idle, mode);
+    EXPECT_EQ("", idle.Calls()) << mode;
+    EXPECT_EQ(-1, o.postView) << mode;
+    EXPECT_FALSE(o.endOptions) << mode;
+  }
+  RecordingEngine seeking;
+  EXPECT_EQ(SGPS_PAUSED, PressPause(seeking, kModeSeeking).postView);
+  EXPECT_EQ("pause", seeking.Calls());
 
   RecordingEngine s;
   o = PressStop(s);
@@ -160,6 +166,16 @@ TEST(MainDialogViews, ModesAndTheButtonsThatDependOnThePosition) {
   EXPECT_EQ(kOff, ViewFor(SGPS_PAUSED, 9, 9, kModePlaying).next);
   EXPECT_FALSE(ViewFor(SGPS_PAUSED, 1, 9, kModePaused).apply);  // only the lamp
   EXPECT_FALSE(ViewFor(99, 1, 9, kModePaused).apply);
+}
+
+// Without a film the views that would offer Play fall back to the initial one.
+TEST(MainDialogViews, WithoutAFilmNothingOffersPlay) {
+  for (int view : {SGPS_LOADED, SGPS_STOPPED, SGPS_PAUSED}) {
+    EXPECT_EQ(SGPS_INITIAL, ViewWithFilm(view, false)) << view;
+    EXPECT_EQ(view, ViewWithFilm(view, true)) << view;
+  }
+  for (int view : {SGPS_INITIAL, SGPS_SEEKING, SGPS_PLAYING, SGPS_ERROR})
+    EXPECT_EQ(view, ViewWithFilm(view, false)) << view;
 }
 
 TEST(MainDialogTexts, TitlesLampsSpeedsAndTimes) {

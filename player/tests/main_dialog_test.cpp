@@ -3,9 +3,14 @@
 // moved, and what the dialog and the movie window show read back.
 #include "player_app.h"
 #include "player_cmdline.h"
+#include "about_box.h"
 #include "player_messages.h"
+#include "player_pictures.h"
+#include "player_skin.h"
 #include "player_windows.h"
+#include "shown_picture.h"
 #include "test_film.h"
+#include "text_fit.h"
 #include "win32_handles.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +47,12 @@ std::string Text(HWND hwnd) {
   char text[512] = "";
   GetWindowTextA(hwnd, text, sizeof text);
   return text;
+}
+
+// The font a control was given, else the dialog font.
+HFONT FontOf(HWND control) {
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+  return font ? font : g_dialogFont;
 }
 
 // One main window for the program: without a window manager, Wine waits seconds for every
@@ -215,6 +226,36 @@ TEST_F(MainDialogTest, EndFramePausesAndClosingTheMovieWindowPauses) {
   PumpFor(100);
 }
 
+// Closing the movie window while stopped (at the end of the film, or after Stop) leaves the
+// stopped view, and Play then plays from the start.
+TEST_F(MainDialogTest, ClosingTheMovieWindowWhileStoppedKeepsPlayWorking) {
+  Load();
+  for (const bool stopByButton : {false, true}) {
+    SCOPED_TRACE(stopByButton ? "after Stop" : "at the end");
+    Press(1013);
+    if (stopByButton) {
+      ASSERT_TRUE(PumpUntil([] { return ItemText(1023) == "3" || ItemText(1023) == "4"; }));
+      Press(1014);
+      ASSERT_TRUE(FrameIs("-"));
+    } else {
+      ASSERT_TRUE(FrameIs("12"));
+    }
+    ASSERT_TRUE(Stopped());
+    SendMessageA(s_movie, WM_CLOSE, 0, 0);
+    PumpFor(200);
+    EXPECT_TRUE(Enabled(1013));
+    EXPECT_FALSE(Enabled(1019));
+    EXPECT_EQ("Brivola Player", Text(s_movie));
+
+    Press(1013);
+    EXPECT_TRUE(PumpUntil([] { return Text(s_movie) == Title("play movie"); }));
+    EXPECT_TRUE(IsWindowVisible(s_movie));
+    ASSERT_TRUE(FrameIs("6"));  // frames move again
+    ASSERT_TRUE(FrameIs("12"));
+    ASSERT_TRUE(Stopped());
+  }
+}
+
 TEST_F(MainDialogTest, SlidersSoundAndUnknownErrors) {
   Load();
   SendMessageA(Item(1052), TBM_SETPOS, TRUE, 0);
@@ -244,28 +285,129 @@ TEST_F(MainDialogTest, SlidersSoundAndUnknownErrors) {
   EXPECT_EQ("Brivola Player", Text(s_movie));
 }
 
-TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
-  Load();
-  std::string versionLine;
-  bool closed = false;
-  // The box is modal: a second thread reads it and presses its close button.
+// A top-level dialog box of this process (the splash or the about box) once it shows itself.
+HWND ShownBox() {
+  HWND box = nullptr;
+  while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(box, &pid);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(box)) return box;
+  }
+  return nullptr;
+}
+
+// The box is modal: a second thread waits for it, looks, and leaves.
+void WhileBoxShows(const std::function<void()>& show, const std::function<void(HWND)>& look) {
   std::thread user([&] {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < 30000) {
-      HWND box = nullptr;
-      while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
-        if (GetWindow(box, GW_OWNER) != s_main || !IsWindowVisible(box)) continue;
-        versionLine = Text(GetDlgItem(box, 1038));
-        closed = PostMessageA(box, WM_COMMAND, 40003, 0) != 0;
+      if (HWND box = ShownBox()) {
+        look(box);
         return;
       }
-      Sleep(20);
+      Sleep(10);
     }
   });
-  Press(40001);  // returns when the box has closed
+  show();  // returns when the box has closed
   user.join();
+}
+
+TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
+  Load();
+  std::string versionLine, misfits = "not looked at";
+  std::vector<RECT> lines;  // the shown lines, in the box's client coordinates
+  std::vector<std::string> texts;
+  RECT client = {};
+  bool closed = false;
+  WhileBoxShows([] { Press(40001); }, [&](HWND box) {
+    GetClientRect(box, &client);
+    for (int id : {1038, 1039, 1040}) {
+      HWND line = GetDlgItem(box, id);
+      if (!IsWindowVisible(line)) continue;
+      RECT r;
+      GetWindowRect(line, &r);
+      MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
+      lines.push_back(r);
+      texts.push_back(Text(line));
+    }
+    versionLine = Text(GetDlgItem(box, 1038));
+    misfits = Describe(TextsThatDoNotFit(box, FontOf));
+    closed = PostMessageA(box, WM_COMMAND, 40003, 0) != 0;
+  });
   EXPECT_TRUE(closed);
   EXPECT_EQ("Brivola Player Version 1.2", versionLine);
+  EXPECT_EQ("", misfits);
+  // Two lines with text, no empty third one, one under the other in the middle of the panel.
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("Produced by Brivola", texts[1]);
+  const RECT panel = {kPlayerAboutPanel[0], kPlayerAboutPanel[1], kPlayerAboutPanel[2],
+                      kPlayerAboutPanel[3]};
+  EXPECT_EQ(lines[0].bottom, lines[1].top);
+  for (const RECT& r : lines) {
+    EXPECT_NEAR(250, (r.left + r.right) / 2, 1);  // the middle of the 500-pixel picture
+    EXPECT_GE(r.left, panel.left);
+    EXPECT_LE(r.right, panel.right);
+    EXPECT_GE(r.top, panel.top);
+    EXPECT_LE(r.bottom, panel.bottom);
+  }
+  EXPECT_NEAR(panel.top - lines[0].top, lines[1].bottom - panel.bottom, 1);
+  EXPECT_GE(client.bottom - panel.bottom, 10);  // not pressed against the bottom edge
+}
+
+// The splash shows its whole picture: nothing of the about box's hidden lines covers it.
+TEST_F(MainDialogTest, TheSplashShowsItsWholePicture) {
+  const SkinPicture* splash = FindSkinPicture(kPlayerPictures, kPlayerPictureCount, 0);
+  ASSERT_NE(nullptr, splash);
+  int mismatches = -2;
+  WhileBoxShows(
+      [] {
+        ShowAboutBox(GetModuleHandleA(nullptr), kPlayerAboutDialogId, nullptr, PlayerAboutLook(),
+                     ABOUT_MODE_SPLASH);
+      },
+      [&](HWND box) {
+        // Until it has painted, within its two seconds.
+        while (IsWindow(box) && (mismatches = PictureMismatches(box, *splash)) != 0) Sleep(20);
+      });
+  EXPECT_EQ(0, mismatches);
+}
+
+// After a film that played, one that does not load: one error box, and nothing left to play.
+TEST_F(MainDialogTest, AFilmThatDoesNotLoadAfterOneThatDidLeavesNothingToPlay) {
+  Load();
+  Press(1013);
+  ASSERT_TRUE(FrameIs("12"));
+  ASSERT_TRUE(Stopped());
+  PlayerOptions o;
+  o.file = testfilm::TempPath("missing.sgm").c_str();
+  o.fileGiven = 1;
+  std::string box;
+  WhileBoxShows([&] { SendMessageA(s_main, SGPM_OPTIONS, 0, reinterpret_cast<LPARAM>(&o)); },
+                [&](HWND b) {
+                  box = Text(b);
+                  PostMessageA(b, WM_COMMAND, IDOK, 0);
+                });
+  EXPECT_EQ("Brivola Player Error", box);
+  PumpFor(300);  // the stop that the box sends reports a position, which must offer nothing
+  EXPECT_EQ(nullptr, ShownBox());
+  for (int id : {1013, 1048, 1049, 1018}) EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_TRUE(Enabled(40002));
+  EXPECT_FALSE(IsWindowVisible(s_movie));
+  EXPECT_EQ("", ItemText(1025));
+  Load();  // a film that loads offers Play again
+  EXPECT_TRUE(PumpUntil([] { return Enabled(1013); }));
+}
+
+// Every label and value, with the longest texts they show, fits its control.
+TEST_F(MainDialogTest, EveryTextFitsItsControl) {
+  Load();
+  SetDlgItemTextA(s_dialog, 1022, "888:88:88:8");
+  SetDlgItemTextA(s_dialog, 1023, "888888");
+  SetDlgItemTextA(s_dialog, 1024, "888:88:88:8");
+  SetDlgItemTextA(s_dialog, 1025, "888888");
+  SetDlgItemTextA(s_dialog, 1056, "400 %");
+  SetDlgItemTextA(s_dialog, 1057, "100 %");
+  EXPECT_EQ("", Describe(TextsThatDoNotFit(s_dialog, FontOf)));
+  Load();  // the real texts again
 }
 
 }  // namespace

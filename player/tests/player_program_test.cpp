@@ -1,13 +1,16 @@
 // brivoplayer.exe started as a user starts it, with its command line: what it shows, which boxes
 // it opens, when it ends. Windows are found by class and process; texts and states are read
 // from the outside.
+#include "main_dialog_logic.h"
 #include "player_cmdline.h"
 #include "test_film.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -181,7 +184,8 @@ TEST(PlayerProgram, FileOnTheCommandLinePlaysToTheEndMaximised) {
   // The stopped view at the end: Play again, no Pause.
   EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, 1013)) != 0; }));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1019)));
-  EXPECT_EQ("Brivola Player", Text(movie));
+  // The view sets the title after the buttons.
+  EXPECT_TRUE(WaitFor([&] { return Text(movie) == "Brivola Player"; })) << Text(movie);
 }
 
 TEST(PlayerProgram, NoplayLoadsWithoutPlaying) {
@@ -215,16 +219,74 @@ TEST(PlayerProgram, EndFramePausesThere) {
   EXPECT_EQ("5", Text(GetDlgItem(dialog, 1023)));
 }
 
-TEST(PlayerProgram, AMissingFileShowsTheErrorBoxAndThePlayerStays) {
-  Player p("--nosplash --noplay --file " + Quoted(testfilm::TempPath("missing.sgm")));
-  HWND box = p.WaitWindow("#32770", "Brivola Player Error");
-  ASSERT_NE(nullptr, box);
-  EXPECT_EQ("File open error.", Text(GetDlgItem(box, 0xFFFF)));
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
+// A speed change posted behind whatever the program has queued; true once it has been handled,
+// and with it everything posted before.
+bool Settle(HWND dialog, int speed) {
+  HWND slider = GetDlgItem(dialog, 1052);
+  SendMessageA(slider, TBM_SETPOS, TRUE, speed);
+  PostMessageA(dialog, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(slider));
+  return WaitFor([&] { return Text(GetDlgItem(dialog, 1056)) == SpeedLabel(speed); });
+}
+
+// A file that does not load shows one error box and leaves nothing to play.
+TEST(PlayerProgram, AnUnplayableFileShowsOneBoxAndNothingToPlay) {
+  const std::string empty = testfilm::TempPath("empty.sgm");
+  const std::string noise = testfilm::TempPath("noise.sgm");
+  HANDLE f = CreateFileA(empty.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, f);
+  CloseHandle(f);
+  std::string bytes(4096, '\0');
+  unsigned seed = 7;
+  for (char& c : bytes) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  f = CreateFileA(noise.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, f);
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+
+  for (const std::string& film : {testfilm::TempPath("missing.sgm"), empty, noise}) {
+    SCOPED_TRACE(film);
+    Player p("--nosplash --file " + Quoted(film));
+    HWND box = p.WaitWindow("#32770", "Brivola Player Error");
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("File open error.", Text(GetDlgItem(box, 0xFFFF)));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    HWND dialog = p.Dialog();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_TRUE(WaitFor([&] { return p.Window("#32770", "Brivola Player Error") == nullptr; }));
+    // Twice: what the start-up posted after the box has been handled by then.
+    ASSERT_TRUE(Settle(dialog, 0));
+    ASSERT_TRUE(Settle(dialog, 3));
+    EXPECT_EQ(nullptr, p.Window("#32770", "Brivola Player Error"));
+    HWND movie = p.Window("RIzadarEzuzoziPlayerPlay");
+    ASSERT_NE(nullptr, movie);
+    EXPECT_FALSE(IsWindowVisible(movie));
+    for (int id : {1013, 1048, 1049, 1018}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 40002)));
+    EXPECT_EQ(-1, p.WaitExit(0));
+  }
+  DeleteFileA(empty.c_str());
+  DeleteFileA(noise.c_str());
+}
+
+// --loop: the film starts again at frame 1 whenever it ends.
+TEST(PlayerProgram, LoopStartsTheFilmAgainAtItsEnd) {
+  const std::string film = testfilm::TempPath("short.sgm");
+  ASSERT_TRUE(testfilm::Write(film, 4, 10));
+  Player p("--nosplash --loop --file " + Quoted(film));
   HWND dialog = p.Dialog();
   ASSERT_NE(nullptr, dialog);
-  EXPECT_TRUE(WaitFor([&] { return p.Window("#32770", "Brivola Player Error") == nullptr; }));
-  EXPECT_EQ(-1, p.WaitExit(300));
+  int wraps = 0, last = 0;
+  EXPECT_TRUE(WaitFor([&] {
+    const std::string text = Text(GetDlgItem(dialog, 1023));
+    const int frame = text == "-" ? 0 : atoi(text.c_str());
+    if (frame < last) ++wraps;
+    last = frame;
+    return wraps >= 2;
+  }, 60000));
+  EXPECT_EQ(-1, p.WaitExit(0));
+  EXPECT_TRUE(IsWindowVisible(p.Window("RIzadarEzuzoziPlayerPlay")));
+  DeleteFileA(film.c_str());
 }
 
 TEST(PlayerProgram, ClosingDuringPlaybackEnds) {

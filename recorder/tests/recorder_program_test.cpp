@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "disk_limit_win32.h"
 #include "film_check.h"
+#include "film_readback.h"
 #include "mirror_protocol.h"
 #include "recorder_messages.h"
 #include "settings_store.h"
+#include "veld_film.h"
 
 namespace {
 
@@ -275,15 +278,14 @@ TEST_F(RecorderProgramTest, NormalStartShowsTheWindowAndSavesThePagesOnClose) {
   PostMessageA(dialog, WM_COMMAND, IDC_INFO, 0);
   HWND about = app.WaitForWindow("#32770", "");
   ASSERT_NE(nullptr, about);
-  // The box exists before its initialisation has sized it and set its texts.
-  EXPECT_TRUE(WaitUntil([&] {
-    return Text(GetDlgItem(about, IDC_ABOUT_LINE1)) == "Brivola Recorder Version 1.2";
-  }));
+  // The box shows itself once it has its picture's size and its texts.
+  const DWORD shown = GetTickCount();
+  while (!IsWindowVisible(about) && GetTickCount() - shown < kStartBoundMs) Sleep(20);
   RECT r;
-  EXPECT_TRUE(WaitUntil([&] {
-    GetWindowRect(about, &r);
-    return r.right - r.left == 500 && r.bottom - r.top == 400;
-  }));
+  GetWindowRect(about, &r);
+  EXPECT_EQ(500, r.right - r.left);
+  EXPECT_EQ(400, r.bottom - r.top);
+  EXPECT_EQ("Brivola Recorder Version 1.2", Text(GetDlgItem(about, IDC_ABOUT_LINE1)));
   EXPECT_EQ("Produced by Brivola", Text(GetDlgItem(about, IDC_ABOUT_LINE2)));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(about, IDC_ABOUT_CLOSE)));
   Click(about, IDC_ABOUT_CLOSE);
@@ -716,6 +718,110 @@ TEST_F(RecorderProgramTest, TheFolderChooserReturnsAFolder) {
   FileSettings f;
   ASSERT_EQ(1, store.GetFile(f, 0));
   EXPECT_EQ(chosen, f.dirname.Text());
+}
+
+uint32_t LastMarker(const enginetest::Film& film) {
+  uint32_t last = 0;
+  for (const enginetest::FilmItem& it : film.items) {
+    if (it.type == enginetest::kItemFrame && it.kind == enginetest::kMarker) last = it.number;
+  }
+  return last;
+}
+
+// Records the film in the folder until it holds a few frames, lets the disk fill, and waits
+// until frames no longer reach it. Answers the film's name and its last frame before the fill.
+std::string RecordUntilTheDiskIsFull(const std::string& movies, uint32_t* markerBeforeFill) {
+  std::string film;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < kStartBoundMs) {
+    const std::vector<std::string> found = Movies(movies);
+    if (found.size() == 1 && LastMarker(enginetest::ReadFilm(found[0])) >= 3) {
+      film = found[0];
+      break;
+    }
+    Sleep(100);
+  }
+  if (film.empty() || !disktest::FillAt(disktest::FileSize(film))) return std::string();
+  *markerBeforeFill = LastMarker(enginetest::ReadFilm(film));
+  // Markers come five a second; two seconds without one is a full disk, not a slow machine.
+  uint32_t last = *markerBeforeFill;
+  DWORD changed = GetTickCount();
+  while (GetTickCount() - changed < 2000) {
+    if (GetTickCount() - start > 2 * kStartBoundMs) return std::string();
+    Sleep(100);
+    const uint32_t now = LastMarker(enginetest::ReadFilm(film));
+    if (now != last) {
+      last = now;
+      changed = GetTickCount();
+    }
+  }
+  return film;
+}
+
+// What a player needs of a film that ended on a full disk: the header and trailer digests, the
+// end block, and the last frame it names.
+void ExpectAPlayableFilm(const std::string& path, uint32_t markerBeforeFill) {
+  const enginetest::Film film = enginetest::ReadFilm(path);
+  ASSERT_TRUE(film.headerOk) << path;
+  EXPECT_TRUE(film.endedCleanly) << path;
+  EXPECT_GE(film.header.lastFrame, markerBeforeFill);
+  EXPECT_EQ(LastMarker(film), film.header.lastFrame);
+  FilmIO player;
+  ASSERT_TRUE(player.Open(path.c_str()));
+  FilmHeaderRecord header;
+  ASSERT_TRUE(player.ReadHeader(&header));
+  EXPECT_TRUE(player.GoToFrame(header.lastFrame)) << "the last frame can be shown";
+  VELDFilmC container(path.c_str(), VELDFilmC::kModeOpen, nullptr, 0, 0, nullptr, 0, nullptr);
+  EXPECT_EQ(VELDFilmC::kOk, container.VerifyDigest());
+}
+
+TEST_F(RecorderProgramTest, AFolderThatFillsEndsTheFilmAndStopSaysItIsIncomplete) {
+  if (!disktest::Available()) GTEST_SKIP() << "not run under tools/lib/disk_limit_run.sh";
+  disktest::FreeOnExit freeOnExit;
+  const std::string movies = MakeTempFolder("fullmovies");
+  Recorder app(appData_, "");
+  ASSERT_TRUE(app.Started());
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  HWND dialog = MainDialog(main);
+  HWND file = FindPage(main, IDC_DIR_NAME);
+  ASSERT_NE(nullptr, file);
+  SetWindowTextA(GetDlgItem(file, IDC_DIR_NAME), movies.c_str());
+  PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
+  ASSERT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), true));
+
+  uint32_t markerBeforeFill = 0;
+  const std::string film = RecordUntilTheDiskIsFull(movies, &markerBeforeFill);
+  ASSERT_FALSE(film.empty());
+  PostMessageA(dialog, WM_COMMAND, IDC_STOP, 0);
+  HWND box = app.WaitForWindow("#32770", "Error !");
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ("Error writing file ! The film is incomplete:\n" + film, BoxText(box));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitGone(box));
+  ASSERT_TRUE(disktest::Free());
+  EXPECT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_RECORD), true));
+  ExpectAPlayableFilm(film, markerBeforeFill);
+
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+}
+
+TEST_F(RecorderProgramTest, ACommandLineRecordingOnAFullDiskEndsWithAnErrorCode) {
+  if (!disktest::Available()) GTEST_SKIP() << "not run under tools/lib/disk_limit_run.sh";
+  disktest::FreeOnExit freeOnExit;
+  const std::string movies = MakeTempFolder("fullcmd");
+  Recorder app(appData_, "-n -r --dir \"" + movies + "\"");
+  ASSERT_TRUE(app.Started());
+  uint32_t markerBeforeFill = 0;
+  const std::string film = RecordUntilTheDiskIsFull(movies, &markerBeforeFill);
+  ASSERT_FALSE(film.empty());
+  Recorder stopper(appData_, "--stop");
+  ASSERT_TRUE(stopper.Exited(kStartBoundMs));
+  ASSERT_TRUE(app.Exited(kStartBoundMs)) << "no box waits for a click";
+  EXPECT_EQ(2u, app.ExitCode());
+  ASSERT_TRUE(disktest::Free());
+  ExpectAPlayableFilm(film, markerBeforeFill);
 }
 
 }  // namespace

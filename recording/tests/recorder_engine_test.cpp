@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "capture_math.h"
+#include "disk_limit_win32.h"
 #include "film_readback.h"
 #include "mirror_select.h"
 #include "screen_capture.h"
@@ -612,6 +613,105 @@ TEST_F(RecorderEngine, DriverCheckAndRelease) {
   NextScripted();
   EXPECT_TRUE(recorder_.ReleaseDriver());
   EXPECT_EQ(RECORDER_OK, recorder_.GetError());
+}
+
+// The frame markers a film holds, in order.
+std::vector<uint32_t> Markers(const Film& film) {
+  std::vector<uint32_t> markers;
+  for (const FilmItem& it : film.items) {
+    if (it.type == kItemFrame && it.kind == kMarker) markers.push_back(it.number);
+  }
+  return markers;
+}
+
+bool HasMarker(const Film& film, uint32_t n) {
+  const std::vector<uint32_t> m = Markers(film);
+  return std::find(m.begin(), m.end(), n) != m.end();
+}
+
+// Frame n's marker and its changed rectangle are both in the film.
+bool HasWholeFrame(const Film& film, uint32_t n) {
+  bool rect = false;
+  for (const FilmItem& it : film.items) {
+    rect |= it.type == kItemFrame && it.kind == kChangedRect && it.number == n;
+  }
+  return rect && HasMarker(film, n);
+}
+
+// A full disk under the engine: the film ends with what was written whole, the stop says it is
+// incomplete, and space that comes back is used.
+TEST_F(RecorderEngine, AFullDiskLeavesAnEndedFilmAndTheStopSaysItIsIncomplete) {
+  if (!disktest::Available()) GTEST_SKIP() << "not run under tools/lib/disk_limit_run.sh";
+  disktest::FreeOnExit freeOnExit;
+  const std::string path = dir_ + "\\film.sgm";
+  struct Case {
+    const char* what;
+    uint32_t freeAt;  // the frame before which space comes back; 0: never
+  } cases[] = {{"the disk stays full", 0}, {"space comes back", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedMirror* mirror = NextScripted();
+    ASSERT_TRUE(recorder_.StartRecording());
+    const uint32_t frames = 12;
+    for (uint32_t f = 1; f <= frames; ++f) {
+      if (f == 5) {
+        // Frames 1 to 4 are in the file (a reader sees them while it is written); then it fills.
+        ASSERT_TRUE(PumpUntil([&] { return HasMarker(ReadFilm(path), 4); }));
+        ASSERT_TRUE(disktest::FillAt(disktest::FileSize(path)));
+      }
+      if (f == c.freeAt) {
+        ASSERT_TRUE(disktest::Free());
+      }
+      mirror->AddChanges(Frame(f));
+      ASSERT_TRUE(PumpUntil([&] { return mirror->PendingLists() == 0; }));
+      PumpFor(150);
+    }
+    PumpFor(500);
+    FILE* log = tmpfile();
+    ASSERT_NE(nullptr, log);
+    YLogSetStream(log);
+    YLogEnable(1);
+    EXPECT_TRUE(recorder_.RequestStopRecording());
+    YLogEnable(0);
+    YLogSetStream(nullptr);
+    ASSERT_TRUE(disktest::Free());
+    char said[512] = {};
+    rewind(log);
+    fread(said, 1, sizeof said - 1, log);
+    fclose(log);
+    EXPECT_NE(nullptr, strstr(said, "records lost, the film is incomplete")) << said;
+    EXPECT_EQ(nullptr, strstr(said, ": 0 records lost")) << said;
+    EXPECT_EQ(RECORDER_FILM_INCOMPLETE, recorder_.GetError());
+    YStringC incomplete;
+    EXPECT_TRUE(recorder_.TakeIncompleteFilm(&incomplete));
+    EXPECT_STREQ(path.c_str(), incomplete.Text());
+    EXPECT_FALSE(recorder_.TakeIncompleteFilm(&incomplete)) << "told once";
+
+    const Film film = ReadFilm(path);
+    ASSERT_TRUE(film.headerOk);
+    EXPECT_TRUE(film.endedCleanly) << "the end block made it in";
+    EXPECT_TRUE(FileDigestVerifies(path));
+    const std::vector<uint32_t> markers = Markers(film);
+    ASSERT_FALSE(markers.empty());
+    EXPECT_EQ(markers.back(), film.header.lastFrame) << "the last frame is one the film holds";
+    for (uint32_t f = 1; f <= 4; ++f) EXPECT_TRUE(HasWholeFrame(film, f)) << f;
+    if (c.freeAt) {
+      for (uint32_t f = c.freeAt; f < frames; ++f) EXPECT_TRUE(HasWholeFrame(film, f)) << f;
+    }
+    DeleteFileA(path.c_str());
+  }
+}
+
+TEST_F(RecorderEngine, AStartOnAFullDiskFailsAndLeavesNoFile) {
+  if (!disktest::Available()) GTEST_SKIP() << "not run under tools/lib/disk_limit_run.sh";
+  disktest::FreeOnExit freeOnExit;
+  const std::string path = dir_ + "\\film.sgm";
+  NextScripted();
+  ASSERT_TRUE(disktest::FillAt(600));  // less than the film's prefix
+  EXPECT_FALSE(recorder_.StartRecording());
+  ASSERT_TRUE(disktest::Free());
+  EXPECT_EQ(RECORDER_FILE_ERROR, recorder_.GetError());
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
 }
 
 TEST(RecorderEngineLifetime, DeletedWhileRecordingEndsTheFilm) {

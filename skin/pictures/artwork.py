@@ -17,6 +17,9 @@ RED = (222, 52, 52)
 GREEN = (60, 190, 90)
 AMBER = (245, 170, 40)
 STATIC_PANEL = colorref(0xF5F5FF)  # the about box's statics
+# The about picture's text panel (left, top, right, bottom), centred below the title band; the
+# about box lays its text lines out on it (the generated headers name it for the programs).
+ABOUT_PANEL = (90, 320, 410, 380)
 TAB_TEXT_BG = colorref(0xEFB967)   # an image button's own background (the tab's bottom row)
 
 NORMAL, PRESSED, DISABLED = "normal", "pressed", "disabled"
@@ -265,9 +268,8 @@ def program_picture(product, kind, about):
     draw_text_centred(c, product, 250, 220, 34, FACE, weight=0.14)
     draw_text_centred(c, "Version 1.2", 250, 268, 13, (186, 218, 246), weight=0.15)
     if about:
-        # Where the three lines of the about box sit (the statics paint their own background);
-        # wide enough for the dialog units of either platform.
-        c.rect(108, 340, 464, 398, STATIC_PANEL, radius=6)
+        left, top, right, bottom = ABOUT_PANEL
+        c.rect(left, top, right, bottom, STATIC_PANEL, radius=6)
     else:
         for i, x in enumerate(range(150, 351, 50)):
             c.circle(x, 350, 5, FACE if i == 2 else shade(BG, 1.3))

@@ -587,6 +587,38 @@ TEST(SkinStatic, StyleZeroDrawsTopLeftAndBreaksOnlyAtLineEnds) {
   SendMessageA(s, SKM_TILEBKIMAGE, 0, L(*tile));  // null rectangle: ignored
 }
 
+// Laid out anew (the about box places its lines on its picture), a static keeps its background
+// and frame at the new size, and it tells a dialog test how much room its text has.
+TEST(SkinStatic, AResizedStaticKeepsItsLookAndTellsItsTextRoom) {
+  SkinHost& host = FreshHost();
+  HWND s = host.Create(SKIN_CLASS_STATIC, "Hill", 10, 10, 60, 16, 1040);
+  SendMessageA(s, WM_SETFONT, reinterpret_cast<WPARAM>(PlainFont()), 1);
+  SendMessageA(s, SKM_SETSTYLE, 0, SKSS_FRAME | SKSS_INDENT | SKSS_SINGLELINE);
+  SendMessageA(s, SKM_SETBKCOLOR, 0, kBackground);
+  EXPECT_EQ(reinterpret_cast<LRESULT>(PlainFont()), SendMessageA(s, WM_GETFONT, 0, 0));
+  EXPECT_EQ(60 - 6, SendMessageA(s, SKM_GETTEXTWIDTH, 0, 0));  // frame 2 + 2, indent 2
+  MoveWindow(s, 10, 10, 200, 30, TRUE);
+  EXPECT_EQ(200 - 6, SendMessageA(s, SKM_GETTEXTWIDTH, 0, 0));
+  EXPECT_EQ(kBackground, host.Pixel(s, 150, 20));  // beyond the old size
+  EXPECT_EQ(0xC09B64u, host.Pixel(s, 0, 20));
+  EXPECT_EQ(0xFFFFFFu, host.Pixel(s, 150, 29));
+
+  HWND tiled = host.Create(SKIN_CLASS_STATIC, "", 10, 60, 20, 10, 1041);
+  auto tile = SolidPicture(4, 4, kGreen);
+  const RECT one = {0, 0, 1, 1};
+  SendMessageA(tiled, SKM_TILEBKIMAGE, reinterpret_cast<WPARAM>(&one), L(*tile));
+  MoveWindow(tiled, 10, 60, 80, 30, TRUE);
+  EXPECT_EQ(kGreen, host.Pixel(tiled, 70, 25));
+}
+
+TEST(SkinImageButton, TellsTheRoomForItsTextOnlyInTextMode) {
+  SkinHost& host = FreshHost();
+  HWND b = host.Create(SKIN_CLASS_IMAGE_BUTTON, "Record", 10, 10, 70, 24, 1042);
+  EXPECT_EQ(0, SendMessageA(b, SKM_GETTEXTWIDTH, 0, 0));  // pictures, no text
+  SendMessageA(b, SKM_SETSTYLE, 0, SKBS_TEXT);
+  EXPECT_EQ(70, SendMessageA(b, SKM_GETTEXTWIDTH, 0, 0));
+}
+
 // -- property sheet --------------------------------------------------------------------------
 
 struct Sheet {

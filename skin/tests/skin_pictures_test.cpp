@@ -1,5 +1,7 @@
 // The generated picture tables: every slot of both programs' skin tables is there with its
 // size, and the pictures carry the dialog background where they meet the dialogs.
+#include "player_pictures.h"
+#include "recorder_pictures.h"
 #include "skin_pictures.h"
 
 #include <gtest/gtest.h>
@@ -128,3 +130,33 @@ TEST(SkinPictures, EachStateLooksDifferent) {
 }
 
 }  // namespace
+
+// The about picture's text panel sits in the middle of the picture, clear of the bottom edge,
+// and the picture has it where the programs lay their lines out.
+TEST(SkinPictures, TheAboutPanelIsCentred) {
+  const struct {
+    const SkinPicture* about;
+    const int* panel;
+  } programs[] = {
+      {FindSkinPicture(kRecorderPictures, kRecorderPictureCount, 1), kRecorderAboutPanel},
+      {FindSkinPicture(kPlayerPictures, kPlayerPictureCount, 1), kPlayerAboutPanel},
+  };
+  for (const auto& p : programs) {
+    ASSERT_NE(nullptr, p.about);
+    SCOPED_TRACE(p.about->name);
+    const int left = p.panel[0], top = p.panel[1], right = p.panel[2], bottom = p.panel[3];
+    EXPECT_EQ(p.about->width, left + right);
+    EXPECT_GE(p.about->height - bottom, 10);
+    // Along the panel's middle row: the panel's colour from edge to edge, and not beyond.
+    const unsigned panelColour = 0xF5F5FF;
+    auto at = [&](int x, int y) {
+      const unsigned char* bgr = p.about->pixels + (y * p.about->width + x) * 3;
+      return static_cast<unsigned>(bgr[0] << 16 | bgr[1] << 8 | bgr[2]);
+    };
+    const int y = (top + bottom) / 2;
+    EXPECT_EQ(panelColour, at(left + 1, y));
+    EXPECT_EQ(panelColour, at(right - 2, y));
+    EXPECT_NE(panelColour, at(left - 2, y));
+    EXPECT_NE(panelColour, at(right + 1, y));
+  }
+}
