@@ -659,7 +659,10 @@ TEST_F(RecorderProgramTest, DecoySystemDllsBesideTheProgramAreNotLoaded) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES,
               GetFileAttributesA((folder + "\\" + name + ".loaded").c_str()))
         << name << " was loaded from the program's folder";
+    DeleteFileA((folder + "\\" + name).c_str());
   }
+  DeleteFileA(exe.c_str());  // a copy of the program is too large to leave behind
+  RemoveDirectoryA(folder.c_str());
 }
 
 
