@@ -1,13 +1,14 @@
-# brivo_add_bench(NAME SOURCES ... [LIBS ...])
+# brivo_add_bench(NAME SOURCES ... [LIBS ...] [WINE])
 #
-# Benchmarks build only in the native benchmark build (tools/bench: Release, no sanitizers). Each
-# prints its figures as ratios against a reference measured in the same run (foundation/bench.h),
-# so a noisy machine moves both sides alike.
+# Benchmarks build only in the benchmark builds (tools/bench: Release, no sanitizers): natively,
+# and with WINE also in the Win32 build that tools/bench runs under Wine. Each prints its figures
+# as ratios against a reference measured in the same run (foundation/bench.h), so a noisy machine
+# moves both sides alike.
 function(brivo_add_bench name)
-  if(NOT BRIVO_BENCH OR WIN32)
+  cmake_parse_arguments(B "WINE" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT BRIVO_BENCH OR (WIN32 AND NOT B_WINE))
     return()
   endif()
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/benchmarks/${name}.path CONTENT "$<TARGET_FILE:${name}>\n")

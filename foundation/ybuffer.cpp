@@ -5,25 +5,36 @@
 
 #include "ylog.h"
 
-YBufferC::YBufferC(int id, unsigned capacity, int growable, unsigned growth)
+YBufferC::YBufferC(int id, unsigned capacity, int growable, unsigned growth,
+                   Signalling signalling)
     : YEventC(id),
       m_data(new (std::nothrow) uint8_t[capacity]),
       m_capacity(m_data ? capacity : 0),
       m_used(0),
       m_growable(growable == 1 ? 1 : 0),
       m_writable(nullptr),
-      m_growth(growth) {}
+      m_growth(growth),
+      m_quiet(signalling == kQuiet ? 1 : 0) {}
 
-YBufferC::YBufferC(unsigned capacity, int growable, unsigned growth)
+YBufferC::YBufferC(unsigned capacity, int growable, unsigned growth, Signalling signalling)
     : YEventC(),
       m_data(new (std::nothrow) uint8_t[capacity]),
       m_capacity(m_data ? capacity : 0),
       m_used(0),
       m_growable(growable == 1 ? 1 : 0),
       m_writable(nullptr),
-      m_growth(growth) {}
+      m_growth(growth),
+      m_quiet(signalling == kQuiet ? 1 : 0) {}
 
 YBufferC::~YBufferC() { delete[] m_data; }
+
+void YBufferC::Signal() {
+  if (!m_quiet) Post();
+}
+
+void YBufferC::Unsignal() {
+  if (!m_quiet) Clear();
+}
 
 unsigned YBufferC::Write(const void* bytes, unsigned n, int partialOk) {
   if (n == 0 || !bytes) return 0;
@@ -60,7 +71,7 @@ unsigned YBufferC::Write(const void* bytes, unsigned n, int partialOk) {
   }
   // Posted inside the lock: a Read that empties the buffer in between must find it signalled,
   // so that its Clear is the last word.
-  if (written > 0) Post();
+  if (written > 0) Signal();
   return written;
 }
 
@@ -77,7 +88,7 @@ unsigned YBufferC::Read(void* dst, unsigned n) {
     LogPrintf(5, 0u, "YBufferC::  evWritable->Post();\n");
     m_writable->Post();
   }
-  if (m_used == 0) Clear();
+  if (m_used == 0) Unsignal();
   return k;
 }
 
@@ -86,7 +97,7 @@ unsigned YBufferC::Consume(unsigned n) {
   if (n > m_used) n = m_used;
   if (n > 0) memmove(m_data, m_data + n, m_used - n);
   m_used -= n;
-  if (m_used == 0) Clear();
+  if (m_used == 0) Unsignal();
   if (n > 0 && m_writable) m_writable->Post();
   return m_used;
 }
@@ -94,7 +105,7 @@ unsigned YBufferC::Consume(unsigned n) {
 void YBufferC::Reset() {
   YEnterC hold(m_lock);
   m_used = 0;
-  Clear();
+  Unsignal();
   if (IsFixedWithWritable()) m_writable->Post();
 }
 

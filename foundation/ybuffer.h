@@ -11,9 +11,16 @@
 
 class YBufferC : public YEventC {
 public:
-  YBufferC(int id, unsigned capacity, int growable, unsigned growth);
+  // A quiet buffer never signals: for a buffer that no one waits on, whose event calls would be
+  // its dearest part (each is a call into the system, and under Wine a round trip to its server).
+  enum class Signalling { kSignalled, kQuiet };
+  static constexpr Signalling kSignalled = Signalling::kSignalled;
+  static constexpr Signalling kQuiet = Signalling::kQuiet;
+
+  YBufferC(int id, unsigned capacity, int growable, unsigned growth,
+           Signalling signalling = kSignalled);
   // The object's address is the id.
-  YBufferC(unsigned capacity, int growable, unsigned growth);
+  YBufferC(unsigned capacity, int growable, unsigned growth, Signalling signalling = kSignalled);
   ~YBufferC() override;
 
   // Appends n bytes and answers how many were written: all of them, or (fixed buffer) with
@@ -36,6 +43,8 @@ public:
 
 private:
   bool IsFixedWithWritable() const { return !m_growable && m_writable; }
+  void Signal();
+  void Unsignal();
 
   uint8_t* m_data;
   unsigned m_capacity;
@@ -44,4 +53,5 @@ private:
   YCriticalSectionC m_lock;
   YEventC* m_writable;
   unsigned m_growth;
+  uint8_t m_quiet;
 };

@@ -8,6 +8,7 @@
 
 #include "film_blocks.h"
 #include "film_records.h"
+#include "film_seek_index.h"
 #include "veld_film.h"
 
 #include "ybuffer.h"
@@ -27,6 +28,10 @@ enum FilmStatus {
   kFilmCompressError = 9,
   kFilmInvalidFrame = 10,
 };
+
+// zlib's level for compressed frame and sound payloads: what desktop films were measured smallest
+// with at a cost the recorder keeps up with (tools/bench: film_vs_tile32, writer_vs_zlib).
+enum { kFilmPayloadLevel = 9 };
 
 // Texts of codes 0..10; any other code gives the text answered last ("unknown" at first).
 const char* FilmStatusText(int code);
@@ -52,6 +57,8 @@ public:
   // Closes without finishing and removes the file when this writer's Create made it.
   void Discard();
   bool IsOpen() const { return open != 0; }
+  // The zlib level of the payloads written from now on (kFilmPayloadLevel unless changed).
+  void SetPayloadLevel(int level) { payloadLevel = level; }
   // Records that a failed write dropped since Create; none of their bytes are in the film.
   uint32_t LostRecords() const { return lostRecords; }
 
@@ -63,6 +70,12 @@ public:
   bool SeekKeyFrame(int frame);
   bool SeekBlock(int64_t offset);
   void CancelScan() { cancel = 1; }
+  // Gathers where the film's frame markers and key frames lie, so that seeks need not scan the
+  // file; the first seek that scans does it when this was not called. False when the film cannot
+  // be indexed (not open, or its data stream is compressed or enciphered as a whole).
+  bool IndexForSeeking();
+  // Off: every seek scans the file, the reference the index agrees with. On by default.
+  void SetSeekIndexing(bool on);
 
   FilmStatus Status() const { return status; }
   int CurrentFrame() const { return int(currentFrame); }
@@ -99,6 +112,9 @@ private:
                          uint32_t* inOutLength);
   bool ScanToFrame(uint32_t frame, bool forward);
   bool StepFrameMarker(uint32_t* frameOut, bool* keyFrameSeen, bool forward);
+  bool StepFrameMarkerInFile(uint32_t* frameOut, bool* keyFrameSeen, bool forward);
+  bool SettleIndexedPosition();
+  void DropSeekIndex();
   bool SeekReadPosition();
   void ClearReadBuffer();
   uint32_t FrameRawLimit() const;
@@ -106,6 +122,7 @@ private:
   void DeleteBlocks();
 
   uint32_t formatVersion = 0;
+  int payloadLevel = kFilmPayloadLevel;
   FilmHeaderRecord header;
   uint32_t lastBlockOffset = 0;
   uint32_t firstBlock = 0;
@@ -122,6 +139,18 @@ private:
   YBufferC* readBuffer = nullptr;
   // Block objects the reader decodes into, made once: building one costs more than decoding it.
   Blocks* blocks = nullptr;
+  // Whether ReadHeader read this film's header, whose picture size bounds frame payloads.
+  uint8_t headerRead = 0;
+
+  // Seeking through the index: steps taken in memory leave the container's position to be
+  // settled at nextBlockOffset before anything reads.
+  enum { kIndexNotBuilt, kIndexReady, kIndexUnavailable };
+  FilmSeekIndex seekIndex;
+  uint8_t indexState = kIndexNotBuilt;
+  uint8_t seekIndexing = 1;
+  uint8_t indexedPositionPending = 0;
+  // The last GoToFrame's backward scan passed the key frame of the frame it stopped at.
+  bool scanPassedOwnKeyFrame = false;
   // Writer: what a failed record goes back to, and what was lost.
   uint32_t recordChainOffset = 0;
   uint32_t recordFirstBlock = 0;

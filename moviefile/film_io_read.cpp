@@ -1,6 +1,7 @@
 // FilmIO: the reading side. Blocks are decoded in place from the front of the read buffer, whose
 // first byte is always the first byte of a block, and consumed once complete.
 #include "film_io.h"
+#include "film_io_blocks.h"
 
 #include "ylog.h"
 
@@ -15,7 +16,6 @@ namespace {
 const unsigned kReadBufferSize = 32768;
 const unsigned kReadBufferGrowth = 8192;
 const int kBlockReadAhead = 2000;
-const int kScanReadAhead = 100;
 // deflate never packs more than about 1032 bytes into one.
 const uint64_t kZlibMaxExpansion = 1032;
 // Far above the largest wave buffer the recorder writes (one second of 44.1 kHz 16-bit stereo).
@@ -42,29 +42,24 @@ struct FilmIO::Pending {
   uint32_t bufferSize = 0;
 };
 
-struct FilmIO::Blocks {
-  FilmBlock base;
-  FilmFrameBlock frame;
-  FilmDataBlock data{kFilmDataBlock};
-  FilmDataBlock soundData{kFilmSoundDataBlock};
-  FilmCursorBlock cursor1;
-  FilmCursorBlock2 cursor2;
-  FilmSoundBlock sound;
-};
-
 void FilmIO::DeleteBlocks() {
   delete blocks;
   blocks = nullptr;
 }
 
 bool FilmIO::Open(const char* path) {
+  // Nothing of a previous film may shape how this one is read.
   endOfData = 0;
   cancel = 0;
   currentFrame = 0;
   nextBlockOffset = 0;
   scannedBackward = 0;
+  scanPassedOwnKeyFrame = false;
   lastKeyFrameOffset = 0;
   lastKeyFrame = -1;
+  header = FilmHeaderRecord();
+  headerRead = 0;
+  DropSeekIndex();
   status = kFilmNotOpened;
   delete readBuffer;
   readBuffer = nullptr;
@@ -79,7 +74,8 @@ bool FilmIO::Open(const char* path) {
   }
   status = kFilmOpenError;
   if (container->LastError() != VELDFilmC::kOk) return false;
-  readBuffer = new (std::nothrow) YBufferC(kReadBufferSize, 1, kReadBufferGrowth);
+  readBuffer =
+      new (std::nothrow) YBufferC(kReadBufferSize, 1, kReadBufferGrowth, YBufferC::kQuiet);
   if (!blocks) blocks = new (std::nothrow) Blocks;
   if (!readBuffer || !blocks) return false;
   open = 1;
@@ -106,6 +102,7 @@ bool FilmIO::ReadHeader(FilmHeaderRecord* record) {
     return false;
   }
   header = *record;
+  headerRead = ok ? 1 : 0;
   return ok;
 }
 
@@ -185,6 +182,7 @@ void FilmIO::ConsumeFront(int length) {
 }
 
 uint32_t FilmIO::FrameRawLimit() const {
+  if (!headerRead) return kMaxFramePayload;  // no picture size known yet: the general bound
   const int64_t width = int64_t(header.right) - header.left;
   const int64_t height = int64_t(header.bottom) - header.top;
   if (width <= 0 || height <= 0) return 0;
@@ -544,200 +542,4 @@ bool FilmIO::ReadBlock(FilmReadItem* item) {
     if (status == kFilmOk || status == kFilmReadError) status = kFilmCorrupted;
   }
   return result && status == kFilmOk;
-}
-
-bool FilmIO::SeekReadPosition() {
-  if (!container) return false;
-  ClearReadBuffer();
-  if (container->Seek(nextBlockOffset) != VELDFilmC::kOk) return false;
-  endOfData = 0;
-  return true;
-}
-
-bool FilmIO::SeekBlock(int64_t offset) {
-  status = kFilmReadError;
-  if (!container) return false;
-  status = kFilmInvalidFrame;
-  ClearReadBuffer();
-  if (container->Seek(offset) != VELDFilmC::kOk) return false;
-  status = kFilmOk;
-  return true;
-}
-
-bool FilmIO::StepFrameMarker(uint32_t* frameOut, bool* keyFrameSeen, bool forward) {
-  uint32_t pos = uint32_t(container->Tell());
-  ClearReadBuffer();
-  int readSize = kScanReadAhead;
-  bool atEnd = false;
-
-  auto seekTo = [&](uint64_t offset) {
-    ClearReadBuffer();
-    if (container->Seek(int64_t(offset)) != VELDFilmC::kOk) {
-      status = kFilmInvalidFrame;
-      return false;
-    }
-    atEnd = false;
-    readSize = kScanReadAhead;
-    return true;
-  };
-  // One block back along the chain; a chain must run strictly towards the start.
-  auto stepBack = [&](uint32_t prevBlock) {
-    if (pos == 0) {
-      status = kFilmInvalidFrame;  // the start of the stream passed without a stop
-      return false;
-    }
-    if (prevBlock >= pos) {
-      status = kFilmCorrupted;
-      return false;
-    }
-    pos = prevBlock;
-    return seekTo(pos);
-  };
-
-  FilmBlock& base = blocks->base;
-  FilmFrameBlock& frame = blocks->frame;
-  while (!cancel) {
-    int missing = DecodeFront(base);
-    if (missing == 0 && base.blockLength.value < uint32_t(kFilmBaseLength)) missing = -1;
-    uint8_t type = base.type.value;
-    YMsgStructClass* block = nullptr;
-    if (missing == 0) {
-      switch (type) {
-        case kFilmFrameBlock: block = &frame; break;
-        case kFilmCursorBlock: block = &blocks->cursor1; break;
-        case kFilmCursorBlock2: block = &blocks->cursor2; break;
-        case kFilmSoundBlock: block = &blocks->sound; break;
-        case kFilmDataBlock:
-        case kFilmSoundDataBlock:
-          if (forward) {
-            const uint64_t next = uint64_t(pos) + base.blockLength.value;
-            if (!seekTo(next)) return false;
-            pos = uint32_t(next);
-          } else if (!stepBack(base.prevBlock.value)) {
-            return false;
-          }
-          continue;
-        case kFilmEndBlock:
-          status = kFilmInvalidFrame;
-          return false;
-        default:
-          status = kFilmCorrupted;
-          return false;
-      }
-      missing = DecodeFront(*block);
-    }
-    if (missing < 0) {
-      status = kFilmCorrupted;
-      return false;
-    }
-    if (missing > 0) {
-      if (!atEnd && container->ReadInto(*readBuffer, std::max(missing, readSize), false) > 0)
-        continue;
-      atEnd = true;
-      status = kFilmCorrupted;
-      return false;
-    }
-
-    const uint32_t length = block->GetLength();
-    if (type == kFilmFrameBlock) {
-      if (frame.kind.value == kFilmKeyFrame) {
-        lastKeyFrame = int32_t(frame.frameNumber.value);
-        lastKeyFrameOffset = pos;
-        *keyFrameSeen = true;
-      }
-      const uint32_t number = frame.frameNumber.value;
-      const bool stop = frame.kind.value == kFilmFrameMarker &&
-                        (forward ? number > currentFrame : number < currentFrame);
-      if (stop) {
-        *frameOut = number;
-        currentFrame = number;
-        nextBlockOffset = pos;
-        if (!seekTo(pos)) return false;  // leave the container at the marker
-        status = kFilmOk;
-        return true;
-      }
-    }
-    if (forward) {
-      readBuffer->Consume(length);
-      pos += length;
-    } else if (!stepBack(base.prevBlock.value)) {
-      return false;
-    }
-  }
-  return false;
-}
-
-bool FilmIO::ScanToFrame(uint32_t frame, bool forward) {
-  endOfData = 0;
-  for (;;) {
-    if (cancel) return false;
-    uint32_t reached = 0;
-    bool keyFrameSeen = false;
-    if (!StepFrameMarker(&reached, &keyFrameSeen, forward)) return false;
-    if (reached == frame) {
-      scannedBackward = forward ? 0 : 1;
-      return true;
-    }
-  }
-}
-
-bool FilmIO::GoToFrame(unsigned frame) {
-  status = kFilmNotOpened;
-  if (!open || !container) return false;
-  if (frame == 0) {
-    status = kFilmInvalidFrame;
-    return false;
-  }
-  if (frame == currentFrame) {
-    if (!SeekReadPosition()) {
-      status = kFilmCorrupted;
-      return false;
-    }
-    status = kFilmOk;
-    return true;
-  }
-  if (!SeekReadPosition()) {
-    status = kFilmInvalidFrame;
-    return false;
-  }
-  if (!ScanToFrame(frame, currentFrame < frame)) return false;
-  status = kFilmOk;
-  return true;
-}
-
-bool FilmIO::SeekKeyFrame(int frame) {
-  status = kFilmNotOpened;
-  if (!open) return false;
-  if (!GoToFrame(frame > 0 ? unsigned(frame) : 0)) return false;
-  if (!scannedBackward) {
-    // No key frame before the target (the recorder writes frame 1's after its marker): decoding
-    // starts at the beginning of the film, as after Open.
-    if (lastKeyFrame < 0) {
-      const bool ok = SeekBlock(0);
-      nextBlockOffset = 0;
-      currentFrame = 0;
-      return ok;
-    }
-    const bool ok = SeekBlock(lastKeyFrameOffset);
-    nextBlockOffset = lastKeyFrameOffset;
-    currentFrame = uint32_t(lastKeyFrame);
-    return ok;
-  }
-  if (currentFrame == 1) {
-    lastKeyFrame = 1;
-    lastKeyFrameOffset = nextBlockOffset;
-    status = kFilmOk;
-    return true;
-  }
-  for (;;) {
-    uint32_t reached = 0;
-    bool keyFrameSeen = false;
-    if (!StepFrameMarker(&reached, &keyFrameSeen, false)) return false;
-    if (keyFrameSeen || currentFrame == 1) {  // frame 1 counts as a key frame
-      lastKeyFrame = int32_t(currentFrame);
-      lastKeyFrameOffset = nextBlockOffset;
-      status = kFilmOk;
-      return true;
-    }
-  }
 }

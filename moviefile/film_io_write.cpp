@@ -167,7 +167,7 @@ bool FilmIO::CompressPayload(int method, const uint8_t* bytes, uint32_t length, 
   uint8_t* buffer = new (std::nothrow) uint8_t[size_t(capacity)];
   if (!buffer) return false;
   uLongf produced = uLongf(capacity);
-  if (compress(buffer, &produced, bytes, uLong(length)) != Z_OK) {
+  if (compress2(buffer, &produced, bytes, uLong(length), payloadLevel) != Z_OK) {
     delete[] buffer;
     return false;
   }

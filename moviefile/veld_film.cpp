@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
 
 namespace {
@@ -94,8 +95,8 @@ VELDFilmC::VELDFilmC(const char* path, int mode, const uint8_t* userBytes, int u
                      const char* checkNameArg)
     : filePath(path),
       compressionLevel(compressionLevelArg),
-      dataBuffer(kChunkSize, 1, kBufferGrowth),
-      inflateInput(kChunkSize, 1, kBufferGrowth),
+      dataBuffer(kChunkSize, 1, kBufferGrowth, YBufferC::kQuiet),
+      inflateInput(kChunkSize, 1, kBufferGrowth, YBufferC::kQuiet),
       checkName(checkNameArg) {
   if (mode == kModeCreate) {
     InitNew(path, userBytes, userLength, contentKind, cipher);
@@ -568,7 +569,8 @@ int VELDFilmC::Read(uint8_t* out, int n) {
     return 0;
   }
   if (!out || n <= 0) return 0;
-  if (unsigned(n) > dataBuffer.Used() && FillBuffer() != kOk) return 0;
+  if (unsigned(n) > dataBuffer.Used() && FillBuffer(unsigned(n) - dataBuffer.Used()) != kOk)
+    return 0;
   const unsigned taken = dataBuffer.Read(out, unsigned(n));
   dataPosition += int32_t(taken);
   return int(taken);
@@ -578,13 +580,24 @@ bool VELDFilmC::InflaterHasInput() const { return inflater && inflater->avail_in
 
 // Takes the next chunk of stored bytes (deciphered) into the data buffer or, for a compressed
 // stream, into the inflater's input. Answers 0 also when nothing is left.
-VELDFilmC::ErrorT VELDFilmC::FillBuffer() {
+VELDFilmC::ErrorT VELDFilmC::FillBuffer(unsigned wanted) {
   if (headerMessage.compressionLevel.value != 0) return InflateChunk();
 
   const int64_t left = int64_t(dataLength) - readOffset;
   if (left <= 0) return kOk;
-  uint8_t chunk[kChunkSize];
-  const size_t got = fread(chunk, 1, size_t(std::min<int64_t>(left, kChunkSize)), fileStream);
+  uint8_t small[kChunkSize];
+  uint8_t* chunk = small;
+  int64_t size = std::min<int64_t>(left, kChunkSize);
+  std::unique_ptr<uint8_t[]> large;
+  if (!attachedCipher && wanted > unsigned(kChunkSize)) {
+    const int64_t want = std::min<int64_t>(left, std::min<unsigned>(wanted, kPlainChunkSize));
+    large.reset(new (std::nothrow) uint8_t[size_t(want)]);
+    if (large) {
+      chunk = large.get();
+      size = want;
+    }
+  }
+  const size_t got = fread(chunk, 1, size_t(size), fileStream);
   if (got == 0) return kOk;
   readOffset += int32_t(got);
   if (!CipherMatches()) {
@@ -667,7 +680,8 @@ int VELDFilmC::ReadInto(YBufferC& target, int n, bool reset) {
   }
   if (n <= 0) return 0;
   // One Read brings at most one refill on top of what is buffered.
-  const unsigned most = dataBuffer.Used() + kChunkSize;
+  const bool plain = headerMessage.compressionLevel.value == 0 && !attachedCipher;
+  const unsigned most = dataBuffer.Used() + (plain ? unsigned(kPlainChunkSize) : unsigned(kChunkSize));
   if (unsigned(n) > most) n = int(most);
   uint8_t* bytes = static_cast<uint8_t*>(malloc(size_t(n)));
   if (!bytes) return 0;
@@ -703,6 +717,19 @@ VELDFilmC::ErrorT VELDFilmC::Seek(int64_t offset) {
   dataBuffer.Reset();
   dataPosition = int32_t(offset);
   return kOk;
+}
+
+int VELDFilmC::ReadAt(int64_t offset, uint8_t* out, int n) {
+  if (openMode != kModeOpen || !fileStream || CompressionLevel() != 0 || CipherKind() != 0 ||
+      !out || n < 0)
+    return -1;
+  if (offset < 0 || offset >= dataLength) return 0;
+  const size_t want = size_t(std::min<int64_t>(n, int64_t(dataLength) - offset));
+  if (fseek(fileStream, long(prefixLength + offset), SEEK_SET) != 0) return -1;
+  const size_t got = fread(out, 1, want, fileStream);
+  // Back to where the next chunk for Read comes from.
+  if (fseek(fileStream, long(prefixLength + readOffset), SEEK_SET) != 0) return -1;
+  return int(got);
 }
 
 YDataC VELDFilmC::GetUserHeader() const { return YDataC(userHeaderSlot, kSlotSize); }
@@ -789,7 +816,7 @@ VELDFilmC::ErrorT VELDFilmC::VerifyDigest() {
     if (second.LastError() != kOk) {
       r = second.LastError();
     } else {
-      YBufferC step(kChunkSize, 1, kBufferGrowth);
+      YBufferC step(kChunkSize, 1, kBufferGrowth, YBufferC::kQuiet);
       while (second.ReadInto(step, kChunkSize, true) > 0) {
       }
       uint8_t stored[16];

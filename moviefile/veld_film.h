@@ -56,7 +56,10 @@ public:
   };
 
   enum { kModeCreate = 0, kModeOpen = 1 };
+  // Reads take the file in chunks of kChunkSize, or up to kPlainChunkSize at once from a plain
+  // data stream when more is asked for: fewer calls for the large pieces of a film.
   enum { kSlotSize = 512, kTagSize = 16, kDigestSize = 16, kChunkSize = 1024 };
+  enum { kPlainChunkSize = 65536 };
   // Room the file being written keeps beyond its data, already on disk, so that a full disk still
   // takes the trailer and a last block of up to kTailRoom - kDigestSize bytes.
   enum { kTailRoom = 64 };
@@ -91,6 +94,11 @@ public:
   int Read(uint8_t* out, int n);
   int ReadInto(YBufferC& target, int n, bool reset);
   ErrorT Seek(int64_t offset);
+  // Plain files only (those Seek accepts): up to n bytes of the data stream from offset, taken
+  // from the file in one read, past the digest and the read-ahead; what Read delivers next stays
+  // as it was. Answers the count (0 at the end of the data), -1 when the file cannot be read so.
+  int ReadAt(int64_t offset, uint8_t* out, int n);
+  int64_t DataLength() const { return dataLength; }
   YDataC GetUserHeader() const;
   int AttachCipher(const CipherBase& cipher);
 
@@ -118,7 +126,7 @@ private:
                const CipherBase* cipher);
   void Open(const char* path);
   ErrorT ReadPrefix(FILE* file, FilmContainerHeader& header);
-  ErrorT FillBuffer();
+  ErrorT FillBuffer(unsigned wanted);
   ErrorT InflateChunk();
   ErrorT CheckStreamKey();
   ErrorT CompressPass();

@@ -7,7 +7,7 @@ namespace {
 
 // One band of tile rows: marks the tiles whose pixels differ.
 void DiffBand(const uint32_t* prev, const uint32_t* cur, int width, int y0, int y1, int stride,
-              std::vector<unsigned char>* dirty) {
+              int tileWidth, std::vector<unsigned char>* dirty) {
   const int tiles = static_cast<int>(dirty->size());
   int found = 0;
   for (int y = y0; y < y1 && found < tiles; ++y) {
@@ -17,8 +17,8 @@ void DiffBand(const uint32_t* prev, const uint32_t* cur, int width, int y0, int 
     if (memcmp(a, b, static_cast<size_t>(width) * 4) == 0) continue;
     for (int t = 0; t < tiles; ++t) {
       if ((*dirty)[t]) continue;
-      const int x0 = t * kScreenDiffTile;
-      const int n = std::min(kScreenDiffTile, width - x0);
+      const int x0 = t * tileWidth;
+      const int n = std::min(tileWidth, width - x0);
       if (memcmp(a + x0, b + x0, static_cast<size_t>(n) * 4) != 0) {
         (*dirty)[t] = 1;
         ++found;
@@ -30,17 +30,17 @@ void DiffBand(const uint32_t* prev, const uint32_t* cur, int width, int y0, int 
 }  // namespace
 
 void DiffScreens(const uint32_t* prev, const uint32_t* cur, int width, int height, int stride,
-                 std::vector<ScreenRect>* out) {
-  if (width <= 0 || height <= 0 || stride < width) return;
-  const int tilesX = (width + kScreenDiffTile - 1) / kScreenDiffTile;
+                 std::vector<ScreenRect>* out, ScreenTiles tiles) {
+  if (width <= 0 || height <= 0 || stride < width || tiles.width <= 0 || tiles.height <= 0) return;
+  const int tilesX = (width + tiles.width - 1) / tiles.width;
   std::vector<unsigned char> dirty(tilesX);
   std::vector<ScreenRect> rects;
   // Rectangles that reach the bottom of the previous band, to be extended downwards.
   std::vector<size_t> open, nextOpen;
-  for (int y0 = 0; y0 < height; y0 += kScreenDiffTile) {
-    const int y1 = std::min(height, y0 + kScreenDiffTile);
+  for (int y0 = 0; y0 < height; y0 += tiles.height) {
+    const int y1 = std::min(height, y0 + tiles.height);
     std::fill(dirty.begin(), dirty.end(), 0);
-    DiffBand(prev, cur, width, y0, y1, stride, &dirty);
+    DiffBand(prev, cur, width, y0, y1, stride, tiles.width, &dirty);
     nextOpen.clear();
     for (int t = 0; t < tilesX;) {
       if (!dirty[t]) {
@@ -49,8 +49,8 @@ void DiffScreens(const uint32_t* prev, const uint32_t* cur, int width, int heigh
       }
       int end = t;
       while (end < tilesX && dirty[end]) ++end;
-      const int32_t left = t * kScreenDiffTile;
-      const int32_t right = std::min(width, end * kScreenDiffTile);
+      const int32_t left = t * tiles.width;
+      const int32_t right = std::min(width, end * tiles.width);
       size_t index = rects.size();
       for (size_t o : open) {
         if (rects[o].left == left && rects[o].right == right) {

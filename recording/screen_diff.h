@@ -14,14 +14,20 @@ struct ScreenRect {
   int32_t left, top, right, bottom;
 };
 
-const int kScreenDiffTile = 32;
+// The tiles in which screens are compared. Smaller tiles report less unchanged area around a
+// change, at a block header's cost for each extra rectangle; the size in use was chosen by the
+// films of a desktop-like sequence (tools/bench: film_vs_tile32).
+struct ScreenTiles {
+  int width, height;
+};
+const ScreenTiles kScreenDiffTiles = {16, 16};
 // More changed areas than this are reported as their bounding box.
 const size_t kScreenDiffMaxRects = 32;
 
 // prev and cur: width × height 32-bit pixels, rows of stride pixels. Appends to out the changed
 // tiles (clipped to the screen), adjacent ones merged.
 void DiffScreens(const uint32_t* prev, const uint32_t* cur, int width, int height, int stride,
-                 std::vector<ScreenRect>* out);
+                 std::vector<ScreenRect>* out, ScreenTiles tiles = kScreenDiffTiles);
 
 // Change records waiting for a fetch, at most kPendingChangeLimit of them: a frame that would go
 // past the bound folds everything waiting into its marker and one whole-screen change.

@@ -1,5 +1,6 @@
 // A backed-up record queue must drain in linear time: the cost per record of draining 100,000
-// queued records against that of draining 1,000 (about 1 when linear).
+// queued records against that of draining 1,000 (about 1 when linear; the larger queue leaves the
+// caches, so the goal allows for that and still catches a drain that grows with the backlog).
 #include "bench.h"
 #include "yqueue.h"
 
@@ -27,6 +28,7 @@ int main() {
                      [] { FillAndDrain(100000); },
                      [] {
                        for (int i = 0; i < 100; i++) FillAndDrain(1000);
-                     });
+                     },
+                     7, 5);
   return 0;
 }

@@ -76,6 +76,19 @@ TEST(YBuffer, ReadConsumeAndResetKeepTheEventExactlyWhileHolding) {
   EXPECT_EQ(16u, b.Capacity());
 }
 
+TEST(YBuffer, AQuietBufferHoldsAndHandsOutAlikeButNeverSignals) {
+  YBufferC b(4, 1, 8, YBufferC::kQuiet);
+  EXPECT_EQ(6u, b.Write(kBytes, 6, 0));  // grows as a signalled one does
+  EXPECT_FALSE(Signalled(b));
+  char out[16];
+  EXPECT_EQ(2u, b.Read(out, 2));
+  EXPECT_EQ('1', out[1]);
+  EXPECT_EQ(1u, b.Consume(3));
+  EXPECT_FALSE(Signalled(b));
+  b.Reset();
+  EXPECT_EQ(0u, b.Used());
+}
+
 // The writer posts inside its lock: a reader that empties the buffer meanwhile must leave it
 // clear, never signalled while empty.
 TEST(YBuffer, EventMatchesContentAfterRacingWriteAndRead) {

@@ -1,13 +1,11 @@
-// Film writer, reader and seek costs, each against the zlib work inside it measured in the same
-// run: the writer and reader should add little to compress and uncompress, and a seek should cost
-// about as much as decoding one key frame.
+// Film writer and reader costs, each against the zlib work inside it measured in the same run at
+// the same level: the writer and reader should add little to compress2 and uncompress.
 #include "bench.h"
 #include "film_io.h"
 
 #include <zlib.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -17,6 +15,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+const char* const kBench = "moviefile_bench";
 const int kWidth = 640, kHeight = 480;
 
 // Screen-like pixels: flat areas, a few gradients and some text-like noise.
@@ -39,7 +38,6 @@ Bytes ScreenPixels(int width, int height, unsigned seed) {
 
 struct Payload {
   uint32_t kind;
-  uint32_t frame;
   int width, height;
   Bytes pixels;
 };
@@ -49,66 +47,64 @@ std::vector<Payload> FilmPayloads(int frames, int keyEvery) {
   const Bytes key = ScreenPixels(kWidth, kHeight, 1);
   for (int f = 1; f <= frames; ++f) {
     if ((f - 1) % keyEvery == 0) {
-      payloads.push_back({kFilmKeyFrame, uint32_t(f), kWidth, kHeight, key});
+      payloads.push_back({kFilmKeyFrame, kWidth, kHeight, key});
     } else {
-      payloads.push_back({kFilmChangedRect, uint32_t(f), 160, 40, ScreenPixels(160, 40, unsigned(f))});
+      payloads.push_back({kFilmChangedRect, 160, 40, ScreenPixels(160, 40, unsigned(f))});
     }
   }
   return payloads;
 }
 
-std::string TempPath(const char* name) {
-  return "/tmp/brivo_bench_" + std::to_string(getpid()) + "_" + name + ".sgm";
-}
-
-void WriteFilm(const std::string& path, const std::vector<Payload>& payloads, int repeat = 1) {
+void WriteFilm(const std::string& path, const std::vector<Payload>& payloads) {
   FilmIO io;
-  io.Create(path.c_str(), 0, 0, 2);
+  brivo::Check(io.Create(path.c_str(), 0, 0, 2), kBench, "Create");
   FilmHeaderRecord header;
   header.right = kWidth;
   header.bottom = kHeight;
   header.frameRate = 5;
-  io.WriteHeader(header);
+  brivo::Check(io.WriteHeader(header), kBench, "WriteHeader");
   uint32_t frame = 0;
-  for (int r = 0; r < repeat; ++r) {
-    for (const Payload& p : payloads) {
-      ++frame;
-      FilmFrameRecord marker;
-      marker.kind = kFilmFrameMarker;
-      marker.frameNumber = frame;
-      io.WriteFrame(marker);
-      FilmFrameRecord record;
-      record.kind = p.kind;
-      record.frameNumber = frame;
-      record.right = p.width;
-      record.bottom = p.height;
-      record.data = const_cast<uint8_t*>(p.pixels.data());
-      record.length = uint32_t(p.pixels.size());
-      record.compression = 1;
-      io.WriteFrame(record);
-    }
+  for (const Payload& p : payloads) {
+    ++frame;
+    FilmFrameRecord marker;
+    marker.kind = kFilmFrameMarker;
+    marker.frameNumber = frame;
+    brivo::Check(io.WriteFrame(marker), kBench, "WriteFrame (marker)");
+    FilmFrameRecord record;
+    record.kind = p.kind;
+    record.frameNumber = frame;
+    record.right = p.width;
+    record.bottom = p.height;
+    record.data = const_cast<uint8_t*>(p.pixels.data());
+    record.length = uint32_t(p.pixels.size());
+    record.compression = 1;
+    brivo::Check(io.WriteFrame(record), kBench, "WriteFrame");
   }
-  io.WriteEnd();
-  io.Close();
+  brivo::Check(io.WriteEnd(), kBench, "WriteEnd");
+  brivo::Check(io.Close(), kBench, "Close");
 }
 
-void ReadFilm(const std::string& path) {
+// Reads every item back; answers the payloads met.
+size_t ReadFilm(const std::string& path) {
   FilmIO io;
-  io.Open(path.c_str());
+  brivo::Check(io.Open(path.c_str()), kBench, "Open");
   FilmHeaderRecord header;
-  io.ReadHeader(&header);
+  brivo::Check(io.ReadHeader(&header), kBench, "ReadHeader");
+  size_t payloads = 0;
   for (;;) {
     FilmReadItem item = {13, nullptr};
-    const bool ok = io.ReadBlock(&item);
+    brivo::Check(io.ReadBlock(&item), kBench, "ReadBlock");
+    if (item.type == kFilmEndBlock) break;
     if (item.type == kFilmFrameBlock && item.record) {
       FilmFrameRecord* r = static_cast<FilmFrameRecord*>(item.record);
+      if (r->data) ++payloads;
       r->ReleaseData();
       r->ReleaseCompressed();
       delete r;
     }
-    if (!ok || item.type == kFilmEndBlock) break;
   }
   io.Close();
+  return payloads;
 }
 
 }  // namespace
@@ -116,77 +112,41 @@ void ReadFilm(const std::string& path) {
 int main() {
   const std::vector<Payload> payloads = FilmPayloads(60, 30);
   std::vector<Bytes> packed;
-  for (const Payload& p : payloads) {
-    uLongf size = uLongf(p.pixels.size() * 2);
-    Bytes out(size);
-    compress(out.data(), &size, p.pixels.data(), uLong(p.pixels.size()));
-    out.resize(size);
-    packed.push_back(out);
-  }
+  bool zlibOk = true;
+  auto compressAll = [&](bool keep) {
+    for (const Payload& p : payloads) {
+      uLongf size = compressBound(uLong(p.pixels.size()));
+      Bytes out(size);
+      zlibOk = zlibOk && compress2(out.data(), &size, p.pixels.data(), uLong(p.pixels.size()),
+                                   kFilmPayloadLevel) == Z_OK;
+      if (keep) {
+        out.resize(size);
+        packed.push_back(out);
+      }
+    }
+  };
+  compressAll(true);
 
-  const std::string film = TempPath("rw");
-  brivo::ReportRatio("writer_vs_zlib", "writing a film of screen-like frames / compress of its payloads",
-                     [&] { WriteFilm(film, payloads); },
-                     [&] {
-                       for (const Payload& p : payloads) {
-                         uLongf size = uLongf(p.pixels.size() * 2);
-                         Bytes out(size);
-                         compress(out.data(), &size, p.pixels.data(), uLong(p.pixels.size()));
-                       }
-                     });
+  const std::string film = "/tmp/brivo_bench_" + std::to_string(getpid()) + "_rw.sgm";
+  brivo::ReportRatio("writer_vs_zlib",
+                     "writing a film of screen-like frames / compress2 of its payloads at the "
+                     "writer's level",
+                     [&] { WriteFilm(film, payloads); }, [&] { compressAll(false); }, 7, 1.15);
   WriteFilm(film, payloads);
+  size_t read = 0;
   brivo::ReportRatio("reader_vs_zlib", "reading and reassembling it / uncompress of its payloads",
-                     [&] { ReadFilm(film); },
+                     [&] { read = ReadFilm(film); },
                      [&] {
                        for (size_t i = 0; i < payloads.size(); ++i) {
                          uLongf size = uLongf(payloads[i].pixels.size());
                          Bytes out(size);
-                         uncompress(out.data(), &size, packed[i].data(), uLong(packed[i].size()));
+                         zlibOk = zlibOk && uncompress(out.data(), &size, packed[i].data(),
+                                                       uLong(packed[i].size())) == Z_OK;
                        }
-                     });
+                     },
+                     7, 1.15);
   remove(film.c_str());
-
-  // One hour at 5 frames a second, key frames every 301.
-  const std::string hour = TempPath("hour");
-  {
-    std::vector<Payload> frames;
-    const Bytes key = ScreenPixels(kWidth, kHeight, 1);
-    const Bytes rect = ScreenPixels(32, 16, 2);
-    for (int f = 1; f <= 18000; ++f) {
-      if ((f - 1) % 301 == 0) {
-        frames.push_back({kFilmKeyFrame, uint32_t(f), kWidth, kHeight, key});
-      } else {
-        frames.push_back({kFilmChangedRect, uint32_t(f), 32, 16, rect});
-      }
-    }
-    WriteFilm(hour, frames);
-  }
-  FilmIO reader;
-  reader.Open(hour.c_str());
-  FilmHeaderRecord header;
-  reader.ReadHeader(&header);
-  std::mt19937 random(7);
-  const Bytes& keyPacked = packed[0];
-  brivo::ReportRatio("seek_vs_keyframe", "a seek to a random frame of a one-hour film / decoding one key frame",
-                     [&] {
-                       const int target = 1 + int(random() % 18000);
-                       reader.SeekKeyFrame(target);
-                       FilmReadItem item = {13, nullptr};
-                       reader.ReadBlock(&item);
-                       if (item.type == kFilmFrameBlock && item.record) {
-                         FilmFrameRecord* r = static_cast<FilmFrameRecord*>(item.record);
-                         r->ReleaseData();
-                         r->ReleaseCompressed();
-                         delete r;
-                       }
-                     },
-                     [&] {
-                       uLongf size = uLongf(payloads[0].pixels.size());
-                       Bytes out(size);
-                       uncompress(out.data(), &size, keyPacked.data(), uLong(keyPacked.size()));
-                     },
-                     15);
-  reader.Close();
-  remove(hour.c_str());
+  brivo::Check(zlibOk, kBench, "zlib");
+  brivo::Check(read == payloads.size(), kBench, "every payload read back");
   return 0;
 }

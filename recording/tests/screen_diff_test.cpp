@@ -14,9 +14,9 @@ struct Screens {
     for (int y = t; y < bottom; ++y)
       for (int x = l; x < r; ++x) b[y * w + x] = colour;
   }
-  std::vector<ScreenRect> Diff() {
+  std::vector<ScreenRect> Diff(ScreenTiles tiles = ScreenTiles{32, 32}) {
     std::vector<ScreenRect> out;
-    DiffScreens(a.data(), b.data(), w, h, w, &out);
+    DiffScreens(a.data(), b.data(), w, h, w, &out, tiles);
     return out;
   }
 };
@@ -45,6 +45,19 @@ TEST(ScreenDiff, OnePixelGivesItsTile) {
   EXPECT_EQ(32, r[0].top);
   EXPECT_EQ(64, r[0].right);
   EXPECT_EQ(64, r[0].bottom);
+}
+
+TEST(ScreenDiff, TilesMayDifferByAxis) {
+  Screens s(100, 70);
+  s.Paint(40, 33, 41, 34);
+  for (ScreenTiles tiles : {ScreenTiles{16, 8}, ScreenTiles{8, 16}, kScreenDiffTiles}) {
+    const std::vector<ScreenRect> r = s.Diff(tiles);
+    ASSERT_EQ(1u, r.size());
+    EXPECT_EQ(40 / tiles.width * tiles.width, r[0].left);
+    EXPECT_EQ(33 / tiles.height * tiles.height, r[0].top);
+    EXPECT_EQ(r[0].left + tiles.width, r[0].right);
+    EXPECT_EQ(r[0].top + tiles.height, r[0].bottom);
+  }
 }
 
 TEST(ScreenDiff, AreaAcrossTilesMergesIntoOneClippedRect) {

@@ -1,16 +1,20 @@
-// How much faster than real time the player's reading path gets through a dense 1920x1080 film:
-// every block read through FilmIO, payloads uncompressed, each rectangle checked against the
-// picture and its rows converted into a frame buffer (the native stand-in for the engine's
-// conversion into its frame bitmap). The figure is the film's real-time length over the time this
-// takes; higher is better, and below 1 the player could not keep up.
+// The player's reading path through a dense 1920x1080 film: every block read through FilmIO,
+// payloads reassembled, checked and uncompressed, each rectangle checked against the picture and
+// its rows converted into a frame buffer (the native stand-in for the engine's conversion into its
+// frame bitmap). decode_vs_zlib sets that against bare uncompress of the same payloads, measured
+// alternately in one run; decode_vs_realtime, the film's length over the time it takes, is
+// printed for information (below 1 the player could not keep up).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "bench.h"
 #include "film_io.h"
+#include "frame_paint.h"
 #include "player_logic.h"
 
 namespace {
@@ -40,7 +44,13 @@ std::vector<uint8_t> Pixels(int width, int height, unsigned seed) {
   return bytes;
 }
 
-bool WriteFilm(const std::string& path) {
+// The payloads as the writer stores them, for the reference side.
+struct Stored {
+  std::vector<uint8_t> bytes;
+  uLongf rawLength;
+};
+
+bool WriteFilm(const std::string& path, std::vector<Stored>* stored) {
   FilmIO io;
   if (!io.Create(path.c_str(), 0, 0, 2)) return false;
   FilmHeaderRecord header;
@@ -73,12 +83,20 @@ bool WriteFilm(const std::string& path) {
       frame.length = static_cast<uint32_t>(pixels.size());
       frame.compression = 1;
       if (!io.WriteFrame(frame)) return false;
+      Stored packed{std::vector<uint8_t>(compressBound(uLong(pixels.size()))), uLongf(pixels.size())};
+      uLongf size = uLongf(packed.bytes.size());
+      if (compress2(packed.bytes.data(), &size, pixels.data(), uLong(pixels.size()),
+                    kFilmPayloadLevel) != Z_OK)
+        return false;
+      packed.bytes.resize(size);
+      stored->push_back(std::move(packed));
     }
   }
   return io.WriteEnd() && io.FinishHeader(kFrames, 0) && io.Close();
 }
 
-// Reads the whole film as the engine's ticks do; answers the frames reached.
+// Reads the whole film as the engine's ticks do; answers the frames reached, -1 when a read or
+// a rectangle fails.
 int PlayAsFastAsPossible(const std::string& path, std::vector<uint32_t>& picture) {
   FilmIO io;
   FilmHeaderRecord header;
@@ -87,25 +105,16 @@ int PlayAsFastAsPossible(const std::string& path, std::vector<uint32_t>& picture
   int frames = 0;
   for (;;) {
     FilmReadItem item = {13, nullptr};
-    if (!io.ReadBlock(&item)) break;
+    if (!io.ReadBlock(&item)) return -1;
     if (item.type == 8) break;
     if (item.type == 2) {
       FilmFrameRecord* r = static_cast<FilmFrameRecord*>(item.record);
       if (r->kind == 2) ++frames;
-      const SGP_Rect rect = {r->left, r->top, r->right, r->bottom};
-      if ((r->kind == 0 || r->kind == 1) && SGP_RectangleDrawable(area, rect, r->length)) {
-        const int w = rect.right - rect.left;
-        const int h = rect.bottom - rect.top;
-        const int64_t stride = SGP_DibStride(w);
-        for (int y = 0; y < h; ++y) {
-          const uint8_t* src = r->data + (h - 1 - y) * stride;  // bottom-up rows
-          uint32_t* dst = &picture[static_cast<size_t>(rect.top + y) * kWidth + rect.left];
-          for (int x = 0; x < w; ++x) dst[x] = src[3 * x] | src[3 * x + 1] << 8 | src[3 * x + 2] << 16;
-        }
-      }
+      const bool drawn = r->kind == 2 || PaintFrameRecord(*r, area, kWidth, &picture);
       r->ReleaseData();
       r->ReleaseCompressed();
       delete r;
+      if (!drawn) return -1;
     } else if (item.type == 4 || item.type == 10) {
       FilmCursorRecord* r = static_cast<FilmCursorRecord*>(item.record);
       r->ReleaseData();
@@ -124,22 +133,32 @@ int PlayAsFastAsPossible(const std::string& path, std::vector<uint32_t>& picture
 }  // namespace
 
 int main() {
-  const std::string path = "decode_vs_realtime.sgm";
-  if (!WriteFilm(path)) {
-    fprintf(stderr, "decode_vs_realtime: could not write the film\n");
-    return 1;
-  }
+  const std::string path = "decode_vs_zlib.sgm";
+  std::vector<Stored> stored;
+  brivo::Check(WriteFilm(path, &stored), "decode_vs_zlib", "writing the film");
   std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kHeight, 0);
+  std::vector<uint8_t> plain(static_cast<size_t>(SGP_DibStride(kWidth)) * kHeight);
   int frames = 0;
-  const double seconds = brivo::MedianSeconds([&] { frames = PlayAsFastAsPossible(path, picture); }, 5);
-  remove(path.c_str());
-  if (frames != kFrames || seconds <= 0) {
-    fprintf(stderr, "decode_vs_realtime: read %d of %d frames\n", frames, kFrames);
-    return 1;
+  std::vector<double> reading, bare;
+  for (int run = 0; run < 7; ++run) {
+    reading.push_back(brivo::Seconds([&] { frames = PlayAsFastAsPossible(path, picture); }));
+    brivo::Check(frames == kFrames, "decode_vs_zlib", "reading the film back");
+    bool ok = true;
+    bare.push_back(brivo::Seconds([&] {
+      for (const Stored& s : stored) {
+        uLongf size = s.rawLength;
+        ok = ok && uncompress(plain.data(), &size, s.bytes.data(), uLong(s.bytes.size())) == Z_OK;
+      }
+    }));
+    brivo::Check(ok, "decode_vs_zlib", "uncompress");
   }
-  const double realTime = double(kFrames) / kFrameRate;
-  printf("decode_vs_realtime: %.3f  real-time length of a dense 1920x1080 film / time to read and "
-         "convert it (higher is better)\n",
-         realTime / seconds);
+  remove(path.c_str());
+  const double seconds = brivo::Median(reading);
+  brivo::PrintFigure("decode_vs_zlib", seconds / brivo::Median(bare), 1.3,
+                     "reading, checking and converting a dense 1920x1080 film / uncompress of its "
+                     "payloads");
+  brivo::PrintInfo("decode_vs_realtime", double(kFrames) / kFrameRate / seconds,
+                   "the film's real-time length / the time to read and convert it (higher is "
+                   "better; no goal: an absolute figure)");
   return 0;
 }

@@ -1,0 +1,245 @@
+// Seeking through the key-frame index against scanning the file, the backward seek to a key
+// frame's own number, and what a reader keeps from one film to the next.
+#include "film_io.h"
+#include "film_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace filmtest;
+
+namespace {
+
+class FilmSeekTest : public testing::Test {
+protected:
+  void SetUp() override {
+    static int counter = 0;
+    dir_ = fs::temp_directory_path() /
+           ("brivo_filmseek_" + std::to_string(uintptr_t(this) & 0xFFFFFF) + "_" +
+            std::to_string(++counter));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+Item Next(FilmIO& io, bool* ok = nullptr) {
+  FilmReadItem read = {13, nullptr};
+  const bool answered = io.ReadBlock(&read);
+  if (ok) *ok = answered;
+  return TakeItem(read);
+}
+
+std::string Describe(const char* op, unsigned arg, bool ok, FilmIO& io) {
+  std::ostringstream s;
+  s << op << "(" << arg << ") -> " << ok << " status " << io.Status() << " frame "
+    << io.CurrentFrame();
+  return s.str();
+}
+
+// Drives a reader that seeks through the index and one that scans the file through the same
+// random operations; answers the first operation where they part ("" when they never do).
+std::string CompareWithFileScans(const std::string& path, unsigned seed, int operations,
+                                 unsigned highestFrame) {
+  FilmIO indexed, scanning;
+  scanning.SetSeekIndexing(false);
+  const bool opened = indexed.Open(path.c_str());
+  if (opened != scanning.Open(path.c_str())) return "Open";
+  if (!opened) return "";
+  FilmHeaderRecord header;
+  if (indexed.ReadHeader(&header) != scanning.ReadHeader(&header)) return "ReadHeader";
+
+  std::mt19937 random(seed);
+  for (int i = 0; i < operations; ++i) {
+    const unsigned frame = unsigned(random() % (highestFrame + 3));
+    const unsigned op = unsigned(random() % 5);
+    std::string a, b;
+    if (op == 0) {
+      a = Describe("GoToFrame", frame, indexed.GoToFrame(frame), indexed);
+      b = Describe("GoToFrame", frame, scanning.GoToFrame(frame), scanning);
+    } else if (op <= 2) {
+      a = Describe("SeekKeyFrame", frame, indexed.SeekKeyFrame(int(frame)), indexed);
+      b = Describe("SeekKeyFrame", frame, scanning.SeekKeyFrame(int(frame)), scanning);
+    } else {
+      for (unsigned n = 0; n <= frame % 4 && a == b; ++n) {
+        bool okA = false, okB = false;
+        const Item itemA = Next(indexed, &okA);
+        const Item itemB = Next(scanning, &okB);
+        a = Describe("ReadBlock", n, okA, indexed);
+        b = Describe("ReadBlock", n, okB, scanning);
+        if (!(itemA == itemB)) b += " (another item)";
+      }
+    }
+    if (a != b) return "operation " + std::to_string(i) + ": " + a + " | scan: " + b;
+  }
+  return "";
+}
+
+TEST_F(FilmSeekTest, TheIndexAnswersAsTheFileScans) {
+  struct Case {
+    const char* what;
+    SampleFilm film;
+  };
+  SampleFilm sound;  // sound blocks between the frames
+  sound.frames = 23;
+  SampleFilm silent = sound;
+  silent.version = 1;
+  silent.sound = false;
+  silent.keyEvery = 7;
+  SampleFilm raw = sound;
+  raw.compression = 0;
+  raw.width = 200;  // key frames of several pieces
+  raw.height = 120;
+  for (const Case& c : {Case{"sound", sound}, Case{"version 1", silent}, Case{"raw", raw}}) {
+    const std::string path = Path("film.sgm");
+    WriteSampleFilm(path, c.film);
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      EXPECT_EQ("", CompareWithFileScans(path, seed, 60, unsigned(c.film.frames)))
+          << c.what << " seed " << seed;
+    }
+  }
+}
+
+// Damage anywhere in the data stream: a changed frame number, kind, length or chain link, or a
+// film cut short, ends the index's run early, and beyond it both readers scan the file alike.
+TEST_F(FilmSeekTest, DamagedFilmsGetTheFileScansAnswers) {
+  SampleFilm film;
+  film.frames = 8;
+  film.keyEvery = 3;
+  film.width = 16;
+  film.height = 8;
+  const std::string path = Path("film.sgm");
+  WriteSampleFilm(path, film);
+  const Bytes whole = ReadFileBytes(path);
+  const size_t dataStart = 1068;  // the container's prefix, which seeking never reads
+  const std::string damaged = Path("damaged.sgm");
+  for (size_t at = dataStart; at < whole.size(); ++at) {
+    Bytes bytes = whole;
+    bytes[at] ^= at % 2 ? 0x01 : 0x80;  // a small and a large change of a number
+    ASSERT_TRUE(WriteFileBytes(damaged, bytes));
+    ASSERT_EQ("", CompareWithFileScans(damaged, unsigned(at), 16, 10)) << "byte " << at;
+  }
+  for (size_t keep = dataStart; keep < whole.size(); keep += 7) {
+    Bytes cut(whole.begin(), whole.begin() + long(keep));
+    cut.resize(cut.size() + 16, 0);
+    ASSERT_TRUE(WriteFileBytes(damaged, cut));
+    ASSERT_EQ("", CompareWithFileScans(damaged, unsigned(keep), 16, 10)) << "cut at " << keep;
+  }
+}
+
+TEST_F(FilmSeekTest, WholeStreamCompressionStaysUnseekable) {
+  const std::string path = Path("packed.sgm");
+  FilmIO writer;
+  ASSERT_TRUE(writer.Create(path.c_str(), 2, 0, 2));
+  writer.WriteHeader(SampleHeader(SampleFilm()));
+  for (uint32_t f = 1; f <= 3; ++f) {
+    FilmFrameRecord marker;
+    marker.kind = kFilmFrameMarker;
+    marker.frameNumber = f;
+    writer.WriteFrame(marker);
+  }
+  writer.WriteEnd();
+  writer.Close();
+
+  FilmIO io;
+  ASSERT_TRUE(io.Open(path.c_str()));
+  EXPECT_FALSE(io.IndexForSeeking());
+  EXPECT_FALSE(io.SeekKeyFrame(2));
+  EXPECT_EQ(kFilmInvalidFrame, io.Status());
+  EXPECT_EQ("", CompareWithFileScans(path, 5, 20, 3));
+}
+
+// Key frames at 1, 6, 11, 16 and 21: frame 16's key frame follows its marker, so a backward scan
+// to marker 16 has just passed it.
+TEST_F(FilmSeekTest, BackwardSeekToAKeyFramesOwnNumberLandsOnIt) {
+  SampleFilm film;
+  film.frames = 23;
+  film.keyEvery = 5;
+  const std::string path = Path("film.sgm");
+  WriteSampleFilm(path, film);
+  for (bool indexing : {true, false}) {
+    SCOPED_TRACE(indexing ? "indexed" : "scanning");
+    FilmIO io;
+    io.SetSeekIndexing(indexing);
+    ASSERT_TRUE(io.Open(path.c_str()));
+
+    ASSERT_TRUE(io.GoToFrame(20));
+    ASSERT_TRUE(io.SeekKeyFrame(16));
+    EXPECT_EQ(16, io.CurrentFrame());
+    Item item = Next(io);
+    EXPECT_EQ(uint32_t(kFilmFrameMarker), item.kind);
+    EXPECT_EQ(16u, item.number);
+    item = Next(io);
+    EXPECT_EQ(uint32_t(kFilmKeyFrame), item.kind);
+    EXPECT_EQ(16u, item.number);
+
+    // From the middle of frame 17, as the player stands after showing it.
+    while (Next(io).number != 17) {
+    }
+    Next(io);
+    ASSERT_TRUE(io.SeekKeyFrame(16));
+    item = Next(io);
+    EXPECT_EQ(uint32_t(kFilmFrameMarker), item.kind);
+    EXPECT_EQ(16u, item.number);
+
+    // A frame without a key frame of its own still goes back to the one before it.
+    ASSERT_TRUE(io.GoToFrame(20));
+    ASSERT_TRUE(io.SeekKeyFrame(12));
+    EXPECT_EQ(11, io.CurrentFrame());
+  }
+}
+
+TEST_F(FilmSeekTest, OpenForgetsThePreviousFilm) {
+  SampleFilm small;
+  small.frames = 23;
+  small.width = 16;
+  small.height = 8;
+  SampleFilm large;  // other picture size, other block offsets
+  large.frames = 12;
+  large.keyEvery = 4;
+  large.width = 64;
+  large.height = 48;
+  const std::string smallPath = Path("small.sgm");
+  const std::string largePath = Path("large.sgm");
+  WriteSampleFilm(smallPath, small);
+  const std::vector<Item> expected = WriteSampleFilm(largePath, large);
+
+  enum Before { kNothing, kHeaderOfTheSmallFilm, kSeekInTheSmallFilm };
+  for (Before before : {kNothing, kHeaderOfTheSmallFilm, kSeekInTheSmallFilm}) {
+    SCOPED_TRACE(before);
+    FilmIO io;
+    if (before != kNothing) {
+      ASSERT_TRUE(io.Open(smallPath.c_str()));
+      FilmHeaderRecord header;
+      ASSERT_TRUE(io.ReadHeader(&header));
+      if (before == kSeekInTheSmallFilm) {
+        ASSERT_TRUE(io.SeekKeyFrame(20));
+      }
+    }
+    // Read without its header: payloads are bounded by no other film's picture.
+    ASSERT_TRUE(io.Open(largePath.c_str()));
+    EXPECT_EQ(0, io.CurrentFrame());
+    ASSERT_TRUE(io.SeekKeyFrame(11));
+    const Item item = Next(io);
+    EXPECT_EQ(uint32_t(kFilmKeyFrame), item.kind);
+    EXPECT_EQ(9u, item.number);
+
+    ASSERT_TRUE(io.SeekKeyFrame(1));
+    EXPECT_EQ(expected, ReadItems(io));
+    EXPECT_EQ(kFilmOk, io.Status());
+  }
+}
+
+}  // namespace
