@@ -5,6 +5,7 @@
 #include "player_skin.h"
 #include "player_windows.h"
 #include "skin_controls.h"
+#include "system_library.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -34,7 +35,7 @@ void InitPlayer(HINSTANCE instance) {
   icc.dwICC = 0xFF;
   InitCommonControlsEx(&icc);
   LoadPlayerSkinImages();
-  g_richEdit = LoadLibraryA("Riched20.dll");  // the skinned edit control's inner window
+  g_richEdit = LoadSystemLibrary("Riched20.dll");  // the skinned edit control's inner window
   g_comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   RegisterPlayerWindowClasses(instance);
   RegisterSkinControls(instance);

@@ -10,7 +10,9 @@ int ChooseFolder(HWND owner, char* buffer) {
   info.hwndOwner = owner;
   info.pszDisplayName = buffer;
   info.lpszTitle = "Please select target directory:";
-  info.ulFlags = 0x1031;  // return only file-system folders, edit box, validate, computers
+  // File-system folders only, with the edit box and its validation; the computers bit would
+  // grey OK for every folder.
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_VALIDATE;
   LPITEMIDLIST list = SHBrowseForFolderA(&info);
   if (!list) return 0;
   const BOOL got = SHGetPathFromIDListA(list, buffer);

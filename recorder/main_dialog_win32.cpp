@@ -131,6 +131,7 @@ void ShowStartError(HWND hwnd, int error) {
   const char* text = nullptr;
   switch (error) {
     case 1: text = "YGDI Mirror Driver not found !."; break;
+    case 2: text = "Error starting sound recording !"; break;
     case 3: text = "YGDI Mirror Driver not ready - please reboot machine."; break;
     case 4: text = "Error creating file !"; break;
     default: return;
@@ -150,6 +151,8 @@ void ReportIncompleteFilm(HWND hwnd, SGR_Recorder* engine, bool boxAllowed) {
 }
 
 void RecorderDialog_OnRecord(HWND hwnd, MainDialogState* s) {
+  // A second press can come before the first one's posted view change has disabled the button.
+  if (s->engine && s->engine->IsRecording()) return;
   PostMessageA(hwnd, SGM_SETUISTATE, 1, 0);
   s->panelClosedByRecord = 0;
   if (s->panelOpen) {

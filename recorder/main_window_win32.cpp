@@ -1,6 +1,7 @@
 // The recorder's top-level window. It holds the main dialog on top and the settings panel below
 // it, and shows or hides the panel by changing its own height. Closing it saves the settings,
-// stops a recording and ends the message loop; the window itself lives on to process exit.
+// stops a recording and ends the message loop; the window itself lives on to process exit. The
+// end of the session closes it before the handler returns.
 #include "main_window.h"
 
 #include <new>
@@ -83,6 +84,13 @@ LRESULT RECORDER_WindowProc_WM_QUERYENDSESSION(HWND hwnd) {
   return TRUE;
 }
 
+// Once this returns the process may be ended before a posted close runs: the close, and with it
+// the end of a recording, happens here.
+LRESULT RECORDER_WindowProc_WM_ENDSESSION(HWND hwnd, WPARAM ending) {
+  if (ending) RECORDER_WindowProc_WM_CLOSE(hwnd);
+  return 0;
+}
+
 LRESULT RECORDER_WindowProc_SGM_STOPANDCLOSE(HWND hwnd) {
   PostMessageA(hwnd, WM_CLOSE, 0, 0);
   return 0;
@@ -141,6 +149,7 @@ LRESULT CALLBACK RECORDER_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       return RECORDER_WindowProc_WM_CREATE(hwnd, reinterpret_cast<const CREATESTRUCTA*>(lParam));
     case WM_CLOSE: return RECORDER_WindowProc_WM_CLOSE(hwnd);
     case WM_QUERYENDSESSION: return RECORDER_WindowProc_WM_QUERYENDSESSION(hwnd);
+    case WM_ENDSESSION: return RECORDER_WindowProc_WM_ENDSESSION(hwnd, wParam);
     case SGM_CMDLINEOPTIONS: return RECORDER_WindowProc_SGM_CMDLINEOPTIONS(hwnd, wParam, lParam);
     case SGM_STOPANDCLOSE: return RECORDER_WindowProc_SGM_STOPANDCLOSE(hwnd);
     case SGM_GETMAINDIALOG: return RECORDER_WindowProc_SGM_GETMAINDIALOG(hwnd);

@@ -18,6 +18,7 @@
 #include "settings_store.h"
 #include "skin_controls.h"
 #include "stop_listener.h"
+#include "system_library.h"
 
 HINSTANCE g_recorderInstance = nullptr;
 HWND g_mainWindow = nullptr;
@@ -47,7 +48,7 @@ bool RegisterRecorderWindowClass() {
 }
 
 void InitRecorder() {
-  g_richEdit = LoadLibraryA("Riched20.dll");
+  g_richEdit = LoadSystemLibrary("Riched20.dll");
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   INITCOMMONCONTROLSEX icc = {sizeof icc, 0xFF};
   InitCommonControlsEx(&icc);
@@ -164,7 +165,7 @@ typedef BOOL(WINAPI* UnregisterFn)(HWND);
 }  // namespace
 
 BOOL RegisterSessionNotification(HWND hwnd, DWORD flags) {
-  HMODULE library = LoadLibraryA("Wtsapi32.dll");
+  HMODULE library = LoadSystemLibrary("Wtsapi32.dll");
   if (!library) return 0;
   BOOL result = 0;
   RegisterFn fn = reinterpret_cast<RegisterFn>(
@@ -175,7 +176,7 @@ BOOL RegisterSessionNotification(HWND hwnd, DWORD flags) {
 }
 
 BOOL UnregisterSessionNotification(HWND hwnd) {
-  HMODULE library = LoadLibraryA("Wtsapi32.dll");
+  HMODULE library = LoadSystemLibrary("Wtsapi32.dll");
   if (!library) return 0;
   BOOL result = 0;
   UnregisterFn fn = reinterpret_cast<UnregisterFn>(

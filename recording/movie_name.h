@@ -1,6 +1,6 @@
 // Where a recording goes: the date-and-time name of a new movie, the path built from the File
 // settings, and the choice of a free path, so that a start within the same second as the last
-// one never truncates the film already there.
+// one, or a fixed name used before, never truncates the film already there.
 #pragma once
 
 #include "settings_store.h"
@@ -20,6 +20,7 @@ bool MovieFileExists(const char* path);
 // The highest suffix tried for a taken date-and-time name.
 const int kMovieNameMaxSuffix = 999;
 
-// For a date-and-time path "...\20060307090502.sgm": the path itself when no file has it, else
-// the first free one of "..._2.sgm" to "..._999.sgm". False (path untouched) when all are taken.
+// For a movie path "...\20060307090502.sgm" or a fixed "...\take.sgm": the path itself when no
+// file has it, else the first free one of "..._2.sgm" to "..._999.sgm". False (path untouched)
+// when all are taken.
 bool ChooseFreeMoviePath(YStringC* path, FileExistsFn exists);

@@ -23,7 +23,8 @@ class SGR_SoundIn;
 enum RecorderError {
   RECORDER_OK = 0,
   RECORDER_NO_DRIVER = 1,      // the mirror driver's device is missing
-  RECORDER_ATTACH_FAILED = 3,  // the mirror is present, attaching it to the desktop failed
+  RECORDER_SOUND_FAILED = 2,   // wave-in recording could not be set up or started
+  RECORDER_ATTACH_FAILED = 3,  // the mirror is present, attaching or connecting to it failed
   RECORDER_FILE_ERROR = 4,     // creating the movie file or writing its header failed
   RECORDER_FILM_INCOMPLETE = 5,  // a stop: records were lost, or the film could not be finished
 };
@@ -55,8 +56,11 @@ public:
   bool ProbeDriver();
   // Exit step: detaches the mirror display.
   bool ReleaseDriver();
-  // True when the recording runs. A start that fails leaves nothing behind.
+  // True when the recording runs. A start that fails leaves nothing behind, and GetError names
+  // the step that failed.
   bool StartRecording();
+  // True from a successful start until the stop that ends it. Caller's thread.
+  bool IsRecording() const { return m_capture != nullptr; }
   // Blocks until the engine thread has ended the recording (or acknowledged, when idle).
   bool RequestStopRecording();
 
@@ -91,6 +95,8 @@ private:
   void ApplyVideoSettings();
   bool OpenMovie();
   YStringC MakeMovieFileName();
+  // The stop clean-up of a failed start, which keeps the error of the step that failed.
+  bool FailStart(RecorderError error);
   // A new capture object with its status record taken: null when it could not be made or its
   // status record did not come; *deviceState gets the state it reported.
   SGR_ScreenCapture* NewCheckedCapture(int waitId, uint32_t* deviceState);

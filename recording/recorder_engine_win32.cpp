@@ -149,29 +149,23 @@ bool SGR_Recorder::StartRecording() {
   }
   // Every failure from here on runs the stop clean-up, so that the next start can try again.
   // Nothing is in the engine's wait set yet: the engine thread does not touch these objects.
-  if (!SetUpSound()) {
-    StopRecording();
-    return false;
-  }
+  if (!SetUpSound()) return FailStart(RECORDER_SOUND_FAILED);
   ApplyVideoSettings();
-  if (m_sound && !m_sound->StartRecording()) {
-    StopRecording();
-    return false;
-  }
-  if (!m_capture->ConnectDriver()) {
-    StopRecording();
-    return false;
-  }
-  if (!OpenMovie()) {
-    StopRecording();
-    m_error = RECORDER_FILE_ERROR;
-    return false;
-  }
+  if (m_sound && !m_sound->StartRecording()) return FailStart(RECORDER_SOUND_FAILED);
+  if (!m_capture->ConnectDriver()) return FailStart(RECORDER_ATTACH_FAILED);
+  if (!OpenMovie()) return FailStart(RECORDER_FILE_ERROR);
   if (m_sound) m_waitSet.Add(m_sound);
   m_waitSet.Add(m_capture);
   m_refresh.Post();
   m_error = RECORDER_OK;
   return true;
+}
+
+bool SGR_Recorder::FailStart(RecorderError error) {
+  // The clean-up stops the driver, and a driver that confirms would clear the error.
+  StopRecording();
+  m_error = error;
+  return false;
 }
 
 bool SGR_Recorder::SetUpSound() {
@@ -225,9 +219,10 @@ bool SGR_Recorder::OpenMovie() {
   m_compression = file.enablecompression != 0 ? 1 : 0;
 
   YStringC path = MovieFilePath(file, MakeMovieFileName().Text());
-  // The container truncates what it opens: a date-and-time name already taken (a start within
-  // the same second) gets a suffix instead of replacing that film.
-  if (file.autocreatefile == 1 && !ChooseFreeMoviePath(&path, MovieFileExists)) {
+  // The container truncates what it opens: a name already taken (a fixed name used before, or a
+  // date-and-time name of the same second) gets a suffix instead of replacing that film.
+  if (!ChooseFreeMoviePath(&path, MovieFileExists)) {
+    LogPrintf(0, 1, "No free movie name beside %s\n", path.Text());
     delete m_writer;
     m_writer = nullptr;
     return false;
@@ -255,6 +250,7 @@ bool SGR_Recorder::OpenMovie() {
     return false;
   }
   m_moviePath = path;
+  LogPrintf(0, 1, "Recording to %s\n", path.Text());
   m_incompleteFilm = 0;
   m_error = RECORDER_OK;
   return true;

@@ -7,6 +7,8 @@
 #include "film_test_support.h"
 #include "veld_film.h"
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -174,24 +176,14 @@ bool HasWholeFrame(const std::vector<Item>& items, uint32_t f) {
 
 class FilmDiskTest : public testing::Test {
 protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() / ("brivo_filmdisk_" + std::to_string(++counter));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = (dir_ / "film.sgm").string();
-  }
-  void TearDown() override {
-    limit_.Lift();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  void TearDown() override { limit_.Lift(); }
 
   // The disk fills a few bytes after what the film holds now.
   void FillNow(uintmax_t slack = 100) { limit_.Set(FileSize(path_) + slack); }
 
-  fs::path dir_;
-  std::string path_;
+  ScratchFolder scratch_{"brivo_filmdisk_"};
+  const fs::path dir_ = scratch_.Path();
+  const std::string path_ = (dir_ / "film.sgm").string();
   FileSizeLimit limit_;
 };
 

@@ -1,5 +1,6 @@
 #include "film_io.h"
 #include "film_test_support.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,9 @@ namespace {
 
 class FilmIOTest : public testing::Test {
 protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("brivo_filmio_" + std::to_string(uintptr_t(this) & 0xFFFFFF) + "_" +
-            std::to_string(++counter));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = (dir_ / "film.sgm").string();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  fs::path dir_;
-  std::string path_;
+  ScratchFolder scratch_{"brivo_filmio_"};
+  const fs::path dir_ = scratch_.Path();
+  const std::string path_ = (dir_ / "film.sgm").string();
 };
 
 // The blocks of a film's data stream: offset, type, length, prevBlock.

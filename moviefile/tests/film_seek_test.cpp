@@ -2,6 +2,7 @@
 // frame's own number, and what a reader keeps from one film to the next.
 #include "film_io.h"
 #include "film_test_support.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,10 @@ namespace {
 
 class FilmSeekTest : public testing::Test {
 protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("brivo_filmseek_" + std::to_string(uintptr_t(this) & 0xFFFFFF) + "_" +
-            std::to_string(++counter));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  ScratchFolder scratch_{"brivo_filmseek_"};
+  const fs::path dir_ = scratch_.Path();
 };
 
 Item Next(FilmIO& io, bool* ok = nullptr) {

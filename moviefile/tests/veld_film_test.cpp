@@ -3,6 +3,8 @@
 #include "stream_cipher.h"
 #include "veld_film.h"
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,19 +25,6 @@ const uint8_t kKey[] = {'f', 'i', 'l', 'm', ' ', 'k', 'e', 'y'};
 
 class FilmTest : public testing::Test {
 protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("brivo_film_" + std::to_string(uintptr_t(this) & 0xFFFFFF) + "_" +
-            std::to_string(++counter));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   std::string PathOf(const char* name) const { return (dir_ / name).string(); }
 
   // The files in the test folder other than the movies the test made.
@@ -48,7 +37,8 @@ protected:
     return names;
   }
 
-  fs::path dir_;
+  ScratchFolder scratch_{"brivo_film_"};
+  const fs::path dir_ = scratch_.Path();
 };
 
 Bytes ReadFileBytes(const std::string& path) {

@@ -2,6 +2,7 @@
 // user's clicks would, and reads the settings file it leaves.
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #ifndef WM_WTSSESSION_CHANGE
 #define WM_WTSSESSION_CHANGE 0x02B1
@@ -9,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "disk_limit_win32.h"
+#include "film_check.h"
 #include "film_readback.h"
+#include "mirror_protocol.h"
 #include "recorder_messages.h"
 #include "settings_store.h"
 #include "veld_film.h"
@@ -58,14 +62,15 @@ BOOL CALLBACK FindTopWindow(HWND hwnd, LPARAM lParam) {
 class Recorder {
 public:
   Recorder(const std::string& appData, const std::string& args,
-           const char* mirror = "software") {
+           const char* mirror = "software", const std::string& exe = BRIVORECORDER_EXE,
+           const char* currentFolder = nullptr) {
     SetEnvironmentVariableA("APPDATA", appData.c_str());
     SetEnvironmentVariableA("BRIVO_MIRROR", mirror);
-    std::string line = std::string("\"") + BRIVORECORDER_EXE + "\" " + args;
+    std::string line = "\"" + exe + "\" " + args;
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    started_ = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &si, &pi_) != 0;
+    started_ = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                              currentFolder, &si, &pi_) != 0;
   }
   ~Recorder() {
     if (!started_) return;
@@ -104,6 +109,10 @@ public:
 
   bool Exited(DWORD timeoutMs) {
     return started_ && WaitForSingleObject(pi_.hProcess, timeoutMs) == WAIT_OBJECT_0;
+  }
+  void Kill() {
+    TerminateProcess(pi_.hProcess, 9);
+    WaitForSingleObject(pi_.hProcess, kStartBoundMs);
   }
   DWORD ExitCode() {
     DWORD code = 0;
@@ -155,7 +164,18 @@ std::string Text(HWND hwnd) {
   return text;
 }
 
-// A sent message returns once the program's thread has handled it (and what came before it).
+// Waits within the bound until the condition holds.
+bool WaitUntil(const std::function<bool()>& done) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > kStartBoundMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+// A sent message returns once the program's thread has handled it and the messages sent before
+// it; what was posted may still wait, so a test that checks a posted change waits for that state.
 void Settle(HWND hwnd) { SendMessageA(hwnd, WM_NULL, 0, 0); }
 
 // What a button posts to its dialog, sent, so that it has been handled when this returns.
@@ -181,8 +201,35 @@ bool WaitEnabled(HWND control, bool enabled) {
   return true;
 }
 
-// A message box's text.
-std::string BoxText(HWND box) { return Text(GetDlgItem(box, 0xFFFF)); }
+// Waits within the bound until the main dialog shows the idle or the recording view: every
+// button that the view sets, not only the first one the test looks at.
+bool WaitView(HWND dialog, bool recording) {
+  return WaitUntil([&] {
+    return (IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)) != FALSE) == !recording &&
+           (IsWindowEnabled(GetDlgItem(dialog, IDC_STOP)) != FALSE) == recording &&
+           (IsWindowEnabled(GetDlgItem(dialog, IDC_INFO)) != FALSE) == !recording &&
+           (IsWindowEnabled(GetDlgItem(dialog, IDC_SETTINGS_TOGGLE)) != FALSE) == !recording;
+  });
+}
+
+// A message box's text, waited for: the box exists before its text is set.
+std::string BoxText(HWND box) {
+  WaitUntil([&] { return !Text(GetDlgItem(box, 0xFFFF)).empty(); });
+  return Text(GetDlgItem(box, 0xFFFF));
+}
+
+// The movies in a folder.
+std::vector<std::string> Movies(const std::string& folder) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "\\*.sgm").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do {
+    found.push_back(folder + "\\" + data.cFileName);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return found;
+}
 
 // The number of movies in a folder.
 int CountMovies(const std::string& folder) {
@@ -220,7 +267,7 @@ TEST_F(RecorderProgramTest, NormalStartShowsTheWindowAndSavesThePagesOnClose) {
   ASSERT_NE(nullptr, main);
   HWND dialog = MainDialog(main);
   ASSERT_NE(nullptr, dialog);
-  Settle(dialog);
+  EXPECT_TRUE(WaitView(dialog, false));  // the idle state is posted
   EXPECT_TRUE(IsWindowVisible(main));
   EXPECT_FALSE(IsIconic(main));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)));
@@ -314,8 +361,7 @@ TEST_F(RecorderProgramTest, CommandLineModeStartsMinimisedSavesNothingAndStopEnd
   ASSERT_TRUE(app.Started());
   HWND main = app.WaitForMainWindow();
   ASSERT_NE(nullptr, main);
-  Settle(main);
-  EXPECT_TRUE(IsIconic(main));
+  EXPECT_TRUE(WaitUntil([&] { return IsIconic(main) != FALSE; }));
   HWND file = FindPage(main, IDC_FILE_NAME);
   ASSERT_NE(nullptr, file);
   SetWindowTextA(GetDlgItem(file, IDC_FILE_NAME), "C:\\from the command line.sgm");
@@ -358,14 +404,12 @@ TEST_F(RecorderProgramTest, ASecondInstanceShowsTheFirstAndEnds) {
   ASSERT_TRUE(first.Started());
   HWND main = first.WaitForMainWindow();
   ASSERT_NE(nullptr, main);
-  Settle(main);
-  ASSERT_TRUE(IsIconic(main));
+  ASSERT_TRUE(WaitUntil([&] { return IsIconic(main) != FALSE; }));
 
   Recorder second(appData_, "");
   ASSERT_TRUE(second.Started());
   ASSERT_TRUE(second.Exited(kStartBoundMs));
-  Settle(main);
-  EXPECT_FALSE(IsIconic(main));
+  EXPECT_TRUE(WaitUntil([&] { return !IsIconic(main); }));
   EXPECT_TRUE(IsWindowVisible(main));
 
   PostMessageA(main, WM_CLOSE, 0, 0);
@@ -395,7 +439,6 @@ TEST_F(RecorderProgramTest, RecordAndStopWriteAMovieAndAFailedStartSaysWhy) {
   HWND dialog = MainDialog(main);
   HWND file = FindPage(main, IDC_DIR_NAME);
   ASSERT_NE(nullptr, file);
-  HWND record = GetDlgItem(dialog, IDC_RECORD);
   HWND stop = GetDlgItem(dialog, IDC_STOP);
 
   // A folder that does not exist: the start fails with its box, and the dialog is idle again.
@@ -407,9 +450,7 @@ TEST_F(RecorderProgramTest, RecordAndStopWriteAMovieAndAFailedStartSaysWhy) {
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   // Until the box is gone its modal loop serves what this test sends, ahead of the posted IDOK.
   ASSERT_TRUE(WaitGone(box));
-  // Stop is the last control the idle state sets.
-  EXPECT_TRUE(WaitEnabled(stop, false));
-  EXPECT_TRUE(IsWindowEnabled(record));
+  EXPECT_TRUE(WaitView(dialog, false));
   EXPECT_FALSE(IsIconic(main));  // restored after the failed start
 
   // The panel is open while Record folds it in; Stop folds it out again.
@@ -417,18 +458,14 @@ TEST_F(RecorderProgramTest, RecordAndStopWriteAMovieAndAFailedStartSaysWhy) {
   const int open = WindowHeight(main);
   SetWindowTextA(GetDlgItem(file, IDC_DIR_NAME), movies.c_str());
   PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
-  ASSERT_TRUE(WaitEnabled(stop, true));
-  EXPECT_FALSE(IsWindowEnabled(record));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_INFO)));
+  ASSERT_TRUE(WaitView(dialog, true));
   EXPECT_TRUE(IsIconic(main));  // "Minimize window after start recording" is on by default
   Sleep(1500);  // some frames
   Click(dialog, IDC_STOP);
-  EXPECT_TRUE(WaitEnabled(stop, false));
-  EXPECT_TRUE(IsWindowEnabled(record));
+  EXPECT_TRUE(WaitView(dialog, false));
   EXPECT_EQ(1, CountMovies(movies));
   ShowWindow(main, SW_RESTORE);
-  Settle(main);
-  EXPECT_EQ(open, WindowHeight(main));
+  EXPECT_TRUE(WaitUntil([&] { return WindowHeight(main) == open; })) << WindowHeight(main);
 
   // Locking the workstation stops a recording as Stop does; movies are named by the second.
   Sleep(1100);
@@ -462,7 +499,9 @@ TEST_F(RecorderProgramTest, AMissingDriverIsReportedAtStartAndOnRecord) {
   ASSERT_NE(nullptr, box);
   EXPECT_EQ("YGDI Mirror Driver not found !.", BoxText(box));
   PostMessageA(box, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), false));
+  // The box's own loop serves the view changes posted before it, and then the posted IDOK.
+  ASSERT_TRUE(WaitGone(box));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_STOP)));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)));
 
   PostMessageA(main, WM_CLOSE, 0, 0);
@@ -491,17 +530,197 @@ TEST_F(RecorderProgramTest, RecordFromTheCommandLineAndStopFromASecondRecorder) 
   EXPECT_STRNE(movies.c_str(), f.dirname.Text());
 }
 
-// The movies in a folder, by full name.
-std::vector<std::string> Movies(const std::string& folder) {
-  std::vector<std::string> found;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + "\\*.sgm").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return found;
-  do {
-    found.push_back(folder + "\\" + data.cFileName);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  return found;
+
+void StoreSound(const std::string& appData, int usesound) {
+  CreateDirectoryA((appData + "\\brivola").c_str(), nullptr);
+  SettingsStore store;
+  ASSERT_EQ(1, store.Open(SettingsPath(appData).c_str()));
+  SoundSettings sound;
+  sound.usesound = usesound;
+  ASSERT_EQ(1, store.SetSound(sound, 0));
+}
+
+// Waits for the program's error box, checks its text and closes it.
+void ExpectErrorBox(Recorder& app, const char* text) {
+  HWND box = app.WaitForWindow("#32770", "Error !");
+  ASSERT_NE(nullptr, box) << text;
+  EXPECT_EQ(text, BoxText(box));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitGone(box));
+}
+
+TEST_F(RecorderProgramTest, TheEndOfTheSessionFinishesTheFilmBeforeItsHandlerReturns) {
+  const std::string movies = MakeTempFolder("endsession");
+  Recorder app(appData_, "-n -r --dir \"" + movies + "\"");
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  ASSERT_TRUE(WaitEnabled(GetDlgItem(MainDialog(main), IDC_STOP), true));
+  Sleep(1000);  // some frames
+  // As the system ends a session: the query (which posts a close) and the end right behind it;
+  // once the end has been answered the process may be gone at any moment.
+  SendNotifyMessageA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+  SendMessageA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  app.Kill();
+  const std::vector<std::string> films = Movies(movies);
+  ASSERT_EQ(1u, films.size());
+  std::string why;
+  EXPECT_TRUE(FilmIsComplete(films[0], &why)) << why;
+}
+
+TEST_F(RecorderProgramTest, ARecordWhileRecordingIsIgnored) {
+  const std::string movies = MakeTempFolder("twice");
+  Recorder app(appData_, "");
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  HWND dialog = MainDialog(main);
+  HWND file = FindPage(main, IDC_DIR_NAME);
+  ASSERT_NE(nullptr, file);
+  SetWindowTextA(GetDlgItem(file, IDC_DIR_NAME), movies.c_str());
+  HWND stop = GetDlgItem(dialog, IDC_STOP);
+  // The second press comes before the first one's posted view change has disabled Record.
+  Click(dialog, IDC_RECORD);
+  Click(dialog, IDC_RECORD);
+  EXPECT_TRUE(IsIconic(main)) << "a refused start restored the window of a running recording";
+  ASSERT_TRUE(WaitEnabled(stop, true));
+  // A posted fold-out behind whatever the presses posted: once it shows, those have been handled.
+  HWND toggle = GetDlgItem(dialog, IDC_SETTINGS_TOGGLE);
+  PostMessageA(dialog, WM_COMMAND, IDC_SETTINGS_TOGGLE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Text(toggle) == "Click here to close Movie Recording Settings"; }));
+  EXPECT_TRUE(IsWindowEnabled(stop)) << "the view went back to idle while recording";
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)));
+  Click(dialog, IDC_STOP);
+  EXPECT_TRUE(WaitEnabled(stop, false));
+  const std::vector<std::string> films = Movies(movies);
+  ASSERT_EQ(1u, films.size());
+  std::string why;
+  EXPECT_TRUE(FilmIsComplete(films[0], &why)) << why;
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+}
+
+TEST_F(RecorderProgramTest, AStartThatFailsSaysWhy) {
+  const std::string movies = MakeTempFolder("failing");
+  {
+    // Another object holds the name of the driver's notification event: the connect fails.
+    char name[128];
+    snprintf(name, sizeof name, kMirrorGlobalEventFormat, kMirrorEventName);
+    HANDLE squatter = CreateMutexA(nullptr, FALSE, name);
+    ASSERT_NE(nullptr, squatter);
+    Recorder app(appData_, "");
+    HWND main = app.WaitForMainWindow();
+    ASSERT_NE(nullptr, main);
+    HWND dialog = MainDialog(main);
+    SetWindowTextA(GetDlgItem(FindPage(main, IDC_DIR_NAME), IDC_DIR_NAME), movies.c_str());
+    PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
+    ExpectErrorBox(app, "YGDI Mirror Driver not ready - please reboot machine.");
+    EXPECT_TRUE(WaitView(dialog, false));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECORD)));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Exited(kStartBoundMs));
+    CloseHandle(squatter);
+  }
+  {
+    // A command-line start with sound; the programs of this test have no wave-in device (their
+    // HOME's sound configuration has no PCM).
+    StoreSound(appData_, 1);
+    Recorder app(appData_, "-n -r --dir \"" + movies + "\"");
+    ExpectErrorBox(app, "Error starting sound recording !");
+    HWND main = app.WaitForMainWindow();
+    ASSERT_NE(nullptr, main);
+    EXPECT_TRUE(WaitEnabled(GetDlgItem(MainDialog(main), IDC_STOP), false));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Exited(kStartBoundMs));
+  }
+  EXPECT_EQ(0, CountMovies(movies));
+}
+
+TEST_F(RecorderProgramTest, DecoySystemDllsBesideTheProgramAreNotLoaded) {
+  // The program in a folder of its own, with DLLs of the system's names beside it and in its
+  // current folder. This test's environment tells Wine to prefer such files, as Windows does.
+  const std::string folder = MakeTempFolder("decoys");
+  const std::string exe = folder + "\\brivorecorder.exe";
+  ASSERT_TRUE(CopyFileA(BRIVORECORDER_EXE, exe.c_str(), FALSE));
+  for (const char* name : {"Riched20.dll", "Wtsapi32.dll"}) {
+    ASSERT_TRUE(CopyFileA(DECOY_DLL, (folder + "\\" + name).c_str(), FALSE));
+  }
+  const std::string movies = MakeTempFolder("decoymovies");
+  Recorder app(appData_, "", "software", exe, folder.c_str());
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  HWND dialog = MainDialog(main);
+  SetWindowTextA(GetDlgItem(FindPage(main, IDC_DIR_NAME), IDC_DIR_NAME), movies.c_str());
+  // Record and Stop register and unregister for the session's notifications.
+  PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
+  ASSERT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), true));
+  Click(dialog, IDC_STOP);
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+  for (const char* name : {"Riched20.dll", "Wtsapi32.dll"}) {
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES,
+              GetFileAttributesA((folder + "\\" + name + ".loaded").c_str()))
+        << name << " was loaded from the program's folder";
+    DeleteFileA((folder + "\\" + name).c_str());
+  }
+  DeleteFileA(exe.c_str());  // a copy of the program is too large to leave behind
+  RemoveDirectoryA(folder.c_str());
+}
+
+
+struct ChildSearch {
+  const char* cls;
+  HWND found;
+};
+
+BOOL CALLBACK FindChildOfClass(HWND hwnd, LPARAM lParam) {
+  ChildSearch* s = reinterpret_cast<ChildSearch*>(lParam);
+  char cls[64] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (_stricmp(cls, s->cls) == 0) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindChild(HWND parent, const char* cls) {
+  ChildSearch s = {cls, nullptr};
+  EnumChildWindows(parent, FindChildOfClass, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+TEST_F(RecorderProgramTest, TheFolderChooserReturnsAFolder) {
+  char desktop[MAX_PATH] = {};
+  ASSERT_EQ(S_OK, SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop));
+  const std::string chosen = desktop;
+  Recorder app(appData_, "");
+  HWND main = app.WaitForMainWindow();
+  ASSERT_NE(nullptr, main);
+  HWND file = FindPage(main, IDC_DIR_NAME);
+  ASSERT_NE(nullptr, file);
+  PostMessageA(file, WM_COMMAND, IDC_BROWSE_DIR, 0);
+  HWND chooser = app.WaitForWindow("#32770", "Browse for Folder");
+  ASSERT_NE(nullptr, chooser);
+  HWND tree = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (tree = FindChild(chooser, "SysTreeView32")) != nullptr; }));
+  // The desktop, the tree's root, is a file-system folder.
+  HTREEITEM root = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    root = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    return root != nullptr;
+  }));
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
+  HWND ok = GetDlgItem(chooser, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; })) << "OK stays greyed";
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitGone(chooser));
+  // The page stores the folder as soon as the chooser has returned it.
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+  SettingsStore store;
+  ASSERT_EQ(1, store.Open(SettingsPath(appData_).c_str()));
+  FileSettings f;
+  ASSERT_EQ(1, store.GetFile(f, 0));
+  EXPECT_EQ(chosen, f.dirname.Text());
 }
 
 uint32_t LastMarker(const enginetest::Film& film) {

@@ -24,6 +24,7 @@
 #include "mirror_select.h"
 #include "screen_capture.h"
 #include "scripted_mirror.h"
+#include "sound_in.h"
 #include "veld_film.h"
 #include "ylog.h"
 
@@ -37,11 +38,24 @@ class TestRecorder : public SGR_Recorder {
 public:
   // The backend of the next capture objects; unset, the one BRIVO_MIRROR chooses.
   std::function<MirrorDriver*()> mirror;
+  // The next sound object's wave-in refuses to start (a buffer size its format cannot have).
+  bool refuseSound = false;
 
 protected:
   SGR_ScreenCapture* CreateScreenCapture(int waitId) override {
     if (!mirror) return SGR_Recorder::CreateScreenCapture(waitId);
     return new SGR_ScreenCapture(waitId, mirror());
+  }
+  SGR_SoundIn* CreateSoundIn(int waitId) override {
+    SGR_SoundIn* sound = SGR_Recorder::CreateSoundIn(waitId);
+    if (sound && refuseSound) {
+      refuseSound = false;
+      SoundInSettings settings;
+      sound->GetSettings(settings);
+      settings.bufferDivisor = 0;
+      sound->SetSettings(settings);
+    }
+    return sound;
   }
 };
 
@@ -474,6 +488,42 @@ TEST_F(RecorderEngine, AStartNeverReplacesAFilmOfTheSameSecond) {
   EXPECT_TRUE(ReadFilm(path).endedCleanly) << path;
 }
 
+TEST_F(RecorderEngine, AFixedNameInUseGetsTheNextFreeNameAndTheLogSaysWhich) {
+  const std::string fixed = dir_ + "\\film.sgm";
+  for (const std::string& taken : {fixed, dir_ + "\\film_2.sgm"}) {
+    FILE* f = fopen(taken.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fputs("an earlier film", f);
+    fclose(f);
+  }
+  const std::string log = dir_ + "\\engine.log";
+  DeleteFileA(log.c_str());
+  YLogSetFile(log.c_str());
+  YLogSetLevelMask(0, 1);
+  YLogEnable(1);
+  ScriptedMirror* mirror = NextScripted();
+  mirror->AddChanges(Frame(1));
+  ASSERT_TRUE(recorder_.StartRecording());
+  ASSERT_TRUE(PumpUntil([&] { return mirror->PendingLists() == 0; }));
+  ASSERT_TRUE(recorder_.RequestStopRecording());
+  YLogEnable(0);
+  YLogSetFile(nullptr);
+
+  EXPECT_EQ(dir_ + "\\film_3.sgm", recorder_.MoviePath().Text());
+  EXPECT_TRUE(ReadFilm(dir_ + "\\film_3.sgm").endedCleanly);
+  for (const std::string& taken : {fixed, dir_ + "\\film_2.sgm"}) {
+    const std::vector<uint8_t> bytes = FileBytes(taken);
+    EXPECT_EQ("an earlier film", std::string(bytes.begin(), bytes.end())) << taken;
+  }
+  const std::vector<uint8_t> logged = FileBytes(log);
+  EXPECT_NE(std::string::npos, std::string(logged.begin(), logged.end()).find(dir_ + "\\film_3.sgm"));
+  // The settings keep the name that the user chose.
+  FileSettings file;
+  ASSERT_TRUE(recorder_.Settings().GetFile(file, 0));
+  EXPECT_EQ(fixed, file.filename.Text());
+  DeleteFileA(log.c_str());
+}
+
 TEST_F(RecorderEngine, FailedStartsLeaveNothingBehind) {
   WriteCaptureFile(7350 * 10);
   struct Case {
@@ -481,25 +531,30 @@ TEST_F(RecorderEngine, FailedStartsLeaveNothingBehind) {
     bool sound;
     std::function<void(ScriptedMirror*)> breakIt;
     bool badFolder;
-    int error;  // expected error code, -1: not checked
+    bool refuseSound;
+    int error;  // the error of the step that failed, after the clean-up stopped the driver
   } cases[] = {
-      {"device missing", false, [](ScriptedMirror* m) { m->openSucceeds = false; }, false,
+      {"device missing", false, [](ScriptedMirror* m) { m->openSucceeds = false; }, false, false,
        RECORDER_NO_DRIVER},
-      {"movie folder missing", true, nullptr, true, RECORDER_FILE_ERROR},
+      {"movie folder missing", true, nullptr, true, false, RECORDER_FILE_ERROR},
       {"driver refuses to enable, with sound",
        true,
        [](ScriptedMirror* m) { m->SetAnswer(IOCTL_MIRROR_ENABLE, ScriptedAnswer{false, {}, 0, 1}); },
-       false, -1},
+       false, false, RECORDER_ATTACH_FAILED},
+      {"driver refuses to enable", false,
+       [](ScriptedMirror* m) { m->SetAnswer(IOCTL_MIRROR_ENABLE, ScriptedAnswer{false, {}, 0, 1}); },
+       false, false, RECORDER_ATTACH_FAILED},
+      {"wave-in refuses the format", true, nullptr, false, true, RECORDER_SOUND_FAILED},
   };
   for (const Case& c : cases) {
     SetSound(c.sound);
     UseFile(c.badFolder ? dir_ + "\\no such folder\\film.sgm" : dir_ + "\\film.sgm");
     ScriptedMirror* broken = NextScripted();
     if (c.breakIt) c.breakIt(broken);
+    recorder_.refuseSound = c.refuseSound;
     EXPECT_FALSE(recorder_.StartRecording()) << c.what;
-    if (c.error >= 0) {
-      EXPECT_EQ(c.error, recorder_.GetError()) << c.what;
-    }
+    EXPECT_EQ(c.error, recorder_.GetError()) << c.what;
+    EXPECT_FALSE(recorder_.IsRecording()) << c.what;
     // The next start is not refused as "already recording", without a stop in between.
     UseFile(dir_ + "\\film.sgm");
     ScriptedMirror* good = NextScripted();

@@ -1,5 +1,6 @@
 #include "skin_fixture.h"
 
+#include "system_library.h"
 #include "win32_handles.h"
 
 #include <commctrl.h>
@@ -16,7 +17,7 @@ void PrepareSkinControls() {
   icc.dwSize = sizeof icc;
   icc.dwICC = 0xFF;
   InitCommonControlsEx(&icc);
-  LoadLibraryA("Riched20.dll");
+  LoadSystemLibrary("Riched20.dll");
   RegisterSkinControls(GetModuleHandleA(nullptr));
   WNDCLASSA wc = {};
   wc.lpfnWndProc = SkinHost::Proc;
