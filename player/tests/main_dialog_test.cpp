@@ -260,9 +260,17 @@ TEST_F(MainDialogTest, EndFramePausesAndClosingTheMovieWindowPauses) {
   EXPECT_TRUE(PumpUntil([] { return Enabled(1013) && !Enabled(1019); }));
   EXPECT_FALSE(IsWindowVisible(s_movie));
   EXPECT_TRUE(IsWindow(s_movie));
-  const std::string paused = ItemText(1023);
-  PumpFor(400);
-  EXPECT_EQ(paused, ItemText(1023));
+  // The paused view comes before the engine takes the Pause: a frame it was already showing
+  // may still land. Paused means the frame then stands still, for ten frame intervals.
+  std::string paused = ItemText(1023);
+  DWORD since = GetTickCount();
+  EXPECT_TRUE(PumpUntil([&] {
+    if (ItemText(1023) != paused) {
+      paused = ItemText(1023);
+      since = GetTickCount();
+    }
+    return GetTickCount() - since >= 1000;
+  }));
   EXPECT_NE("12", paused);
   Press(1014);
   PumpFor(100);
