@@ -3,6 +3,7 @@
 // from the outside.
 #include "main_dialog_logic.h"
 #include "player_cmdline.h"
+#include "process_windows.h"
 #include "test_film.h"
 
 #include <gtest/gtest.h>
@@ -17,28 +18,6 @@
 namespace {
 
 const DWORD kLongWait = 30000;  // generous: the machine is shared
-
-struct Find {
-  DWORD pid;
-  const char* cls;
-  const char* title;  // null: any
-  HWND found;
-};
-
-BOOL CALLBACK FindProc(HWND hwnd, LPARAM lParam) {
-  Find* f = reinterpret_cast<Find*>(lParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != f->pid) return TRUE;
-  char cls[64] = "", title[128] = "";
-  GetClassNameA(hwnd, cls, sizeof cls);
-  GetWindowTextA(hwnd, title, sizeof title);
-  if (strcmp(cls, f->cls) == 0 && (!f->title || strcmp(title, f->title) == 0)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 bool WaitFor(const std::function<bool()>& done, DWORD limitMs = kLongWait) {
   const DWORD start = GetTickCount();
@@ -77,9 +56,7 @@ public:
   bool Started() const { return m_started; }
 
   HWND Window(const char* cls, const char* title = nullptr) const {
-    Find f = {m_pi.dwProcessId, cls, title, nullptr};
-    EnumWindows(FindProc, reinterpret_cast<LPARAM>(&f));
-    return f.found;
+    return FindProcessWindow(m_pi.dwProcessId, cls, title);
   }
   HWND WaitWindow(const char* cls, const char* title = nullptr) const {
     HWND found = nullptr;

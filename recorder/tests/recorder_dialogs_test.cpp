@@ -10,6 +10,7 @@
 #include "dialog_fonts.h"
 #include "recorder_ids.h"
 #include "recorder_messages.h"
+#include "process_windows.h"
 #include "recorder_pictures.h"
 #include "shown_picture.h"
 #include "text_fit.h"
@@ -25,28 +26,6 @@ bool WaitUntil(const std::function<bool()>& done) {
     Sleep(20);
   }
   return true;
-}
-
-struct Find {
-  DWORD pid;
-  const char* cls;
-  const char* title;
-  HWND found;
-};
-
-BOOL CALLBACK FindTop(HWND hwnd, LPARAM lParam) {
-  Find* f = reinterpret_cast<Find*>(lParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char cls[64] = "", title[128] = "";
-  GetClassNameA(hwnd, cls, sizeof cls);
-  GetWindowTextA(hwnd, title, sizeof title);
-  if (pid == f->pid && IsWindowVisible(hwnd) && std::string(cls) == f->cls &&
-      std::string(title) == f->title) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
 }
 
 // The recorder with settings of its own; ended when the test is done with it.
@@ -80,9 +59,7 @@ public:
   }
   bool Started() const { return m_started; }
   HWND Top(const char* cls, const char* title) const {
-    Find f = {m_pi.dwProcessId, cls, title, nullptr};
-    EnumWindows(FindTop, reinterpret_cast<LPARAM>(&f));
-    return f.found;
+    return FindProcessWindow(m_pi.dwProcessId, cls, title, true);
   }
   HWND WaitTop(const char* cls, const char* title) const {
     HWND found = nullptr;

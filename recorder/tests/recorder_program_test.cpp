@@ -18,6 +18,7 @@
 #include "film_check.h"
 #include "film_readback.h"
 #include "mirror_protocol.h"
+#include "process_windows.h"
 #include "recorder_messages.h"
 #include "settings_store.h"
 #include "veld_film.h"
@@ -35,28 +36,6 @@ std::string MakeTempFolder(const char* tag) {
                        std::to_string(GetTickCount());
   CreateDirectoryA(folder.c_str(), nullptr);
   return folder;
-}
-
-struct FindState {
-  DWORD pid;
-  const char* cls;
-  const char* title;
-  HWND found;
-};
-
-BOOL CALLBACK FindTopWindow(HWND hwnd, LPARAM lParam) {
-  FindState* f = reinterpret_cast<FindState*>(lParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != f->pid) return TRUE;
-  char cls[64] = {}, title[128] = {};
-  GetClassNameA(hwnd, cls, sizeof cls);
-  GetWindowTextA(hwnd, title, sizeof title);
-  if (std::string(cls) == f->cls && std::string(title) == f->title) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
 }
 
 class Recorder {
@@ -89,9 +68,7 @@ public:
   HWND WaitForWindow(const char* cls, const char* title) {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < kStartBoundMs) {
-      FindState f = {pi_.dwProcessId, cls, title, nullptr};
-      EnumWindows(FindTopWindow, reinterpret_cast<LPARAM>(&f));
-      if (f.found) return f.found;
+      if (HWND found = FindProcessWindow(pi_.dwProcessId, cls, title)) return found;
       if (Exited(0)) return nullptr;
       Sleep(50);
     }
