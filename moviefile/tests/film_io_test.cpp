@@ -307,17 +307,7 @@ TEST_F(FilmIOTest, SeekingToFramesAndKeyFrames) {
 }
 
 TEST_F(FilmIOTest, ForwardSeekWithoutKeyFramesStartsAtTheBeginning) {
-  FilmIO writer;
-  ASSERT_TRUE(writer.Create(path_.c_str(), 0, 0, 2));
-  writer.WriteHeader(SampleHeader(SampleFilm()));
-  for (uint32_t f = 1; f <= 3; ++f) {
-    FilmFrameRecord marker;
-    marker.kind = kFilmFrameMarker;
-    marker.frameNumber = f;
-    writer.WriteFrame(marker);
-  }
-  writer.WriteEnd();
-  writer.Close();
+  ASSERT_TRUE(WriteMarkersOnly(path_, 0, 3));
 
   FilmIO io;
   ASSERT_TRUE(io.Open(path_.c_str()));

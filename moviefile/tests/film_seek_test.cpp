@@ -131,17 +131,7 @@ TEST_F(FilmSeekTest, DamagedFilmsGetTheFileScansAnswers) {
 
 TEST_F(FilmSeekTest, WholeStreamCompressionStaysUnseekable) {
   const std::string path = Path("packed.sgm");
-  FilmIO writer;
-  ASSERT_TRUE(writer.Create(path.c_str(), 2, 0, 2));
-  writer.WriteHeader(SampleHeader(SampleFilm()));
-  for (uint32_t f = 1; f <= 3; ++f) {
-    FilmFrameRecord marker;
-    marker.kind = kFilmFrameMarker;
-    marker.frameNumber = f;
-    writer.WriteFrame(marker);
-  }
-  writer.WriteEnd();
-  writer.Close();
+  ASSERT_TRUE(WriteMarkersOnly(path, 2, 3));
 
   FilmIO io;
   ASSERT_TRUE(io.Open(path.c_str()));

@@ -62,6 +62,21 @@ inline FilmHeaderRecord SampleHeader(const SampleFilm& film) {
 }
 
 // Writes the film and answers the items a reader must hand out, in order.
+// A film of frame markers 1..frames and nothing else: no key frame to seek to.
+inline bool WriteMarkersOnly(const std::string& path, int compressionMode, uint32_t frames) {
+  FilmIO writer;
+  if (!writer.Create(path.c_str(), compressionMode, 0, 2)) return false;
+  bool ok = writer.WriteHeader(SampleHeader(SampleFilm()));
+  for (uint32_t f = 1; f <= frames; ++f) {
+    FilmFrameRecord marker;
+    marker.kind = kFilmFrameMarker;
+    marker.frameNumber = f;
+    ok = writer.WriteFrame(marker) && ok;
+  }
+  ok = writer.WriteEnd() && ok;
+  return writer.Close() && ok;
+}
+
 inline std::vector<Item> WriteSampleFilm(const std::string& path, const SampleFilm& film) {
   std::vector<Item> expected;
   FilmIO io;
