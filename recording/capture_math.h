@@ -19,17 +19,25 @@ private:
 // v × percent / 100 as the capture does it (v × percent × 10 / 1000, toward zero), in 64 bits.
 int64_t ScaleByPercent(int64_t v, int percent);
 
-// What to grab for one change rectangle and what to store afterwards.
+// What to grab for one change rectangle and what to store afterwards. The blit copies the source
+// rectangle of the target into the destination rectangle of the picture; scaled, both are those
+// of the whole-target grab, shifted so that only the picture's part is drawn. Every picture
+// pixel then gets the value that a key frame of the same screen shows there.
 struct GrabPlan {
   bool ok;
   int32_t srcLeft, srcTop;    // source rectangle on the target
   int32_t srcWidth, srcHeight;
+  int32_t dstLeft, dstTop;    // where the source lands, in picture coordinates
+  int32_t dstWidth, dstHeight;
   int32_t width, height;      // the picture (after scaling)
   int32_t left, top, right, bottom;  // the rectangle stored in the message
 };
 
 // Width 0 grabs the whole target (left and top 0). A height of 0 or less, a negative width, a
-// scale that rounds a side to 0, or a size past what a picture can hold is a failed plan.
+// size past what a picture can hold, or (scaled) a rectangle outside the target or a target that
+// scales to nothing is a failed plan. Scaled, the stored rectangle holds every picture pixel
+// whose share of the target overlaps the change, so changes that touch on the screen give
+// rectangles that touch in the film.
 GrabPlan PlanGrab(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t targetWidth,
                   int32_t targetHeight, bool scaling, int percent);
 
