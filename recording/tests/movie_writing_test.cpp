@@ -178,4 +178,59 @@ TEST_F(MovieWriting, FailedWritesStillReleaseAndKeepTheLastFrame) {
   EXPECT_EQ(nullptr, sound.data);
 }
 
+// A rectangle drawn over a picture that misses part of itself keeps the film wrong: after a lost
+// key frame or rectangle, rectangles wait for the next key frame; markers and cursors go on.
+TEST_F(MovieWriting, AfterALostPictureRectanglesWaitForTheNextKeyFrame) {
+  const struct {
+    const char* what;
+    uint32_t lostType;
+  } cases[] = {{"a rectangle whose grab brought no pixels", CMT_RECT_OP2},
+               {"a key frame whose grab brought no pixels", CMT_KEY_FRAME}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    remove(path_.c_str());
+    FilmIO io;
+    ASSERT_TRUE(io.Create(path_.c_str(), 0, 0, 1));
+    FilmHeaderRecord header;
+    header.right = 64;
+    header.bottom = 64;
+    ASSERT_TRUE(io.WriteHeader(header));
+    uint32_t lastFrame = 0;
+    FilmPictureState picture;
+    struct Step {
+      CaptureMessage message;
+      bool lost;
+    } steps[] = {
+        {Change(CMT_FRAME_MARKER, 1, 0, 0), false},
+        {Change(CMT_KEY_FRAME, 1, 48, 1), false},
+        {Change(CMT_RECT_OP2, 1, 12, 2), false},
+        {Change(c.lostType, 2, 0, 0), true},
+        {Change(CMT_RECT_OP3, 2, 12, 3), false},  // dropped
+        {Change(CMT_FRAME_MARKER, 3, 0, 0), false},
+        {Change(CMT_CURSOR, 3, 0, 0), false},
+        {Change(CMT_RECT_OP2, 3, 12, 4), false},  // dropped
+        {Change(CMT_KEY_FRAME, 3, 48, 5), false},
+        {Change(CMT_RECT_OP2, 3, 12, 6), false},
+    };
+    for (Step& s : steps) {
+      EXPECT_EQ(s.lost, WriteVideoMessage(&io, 0, s.message, &lastFrame, &picture));
+      EXPECT_EQ(nullptr, s.message.payload) << "released, written or not";
+    }
+    ASSERT_TRUE(io.WriteEnd());
+    ASSERT_TRUE(io.Close());
+
+    const Film film = ReadFilm(path_);
+    ASSERT_TRUE(film.endedCleanly);
+    std::vector<std::pair<uint32_t, uint32_t>> seen;  // kind, first payload byte of pictures
+    for (const FilmItem& it : film.items) {
+      if (it.type == kItemFrame) seen.push_back({it.kind, it.payload.empty() ? 0u : it.payload[0]});
+      if (it.type == kItemCursor1) seen.push_back({99, 0});
+    }
+    const std::vector<std::pair<uint32_t, uint32_t>> want = {
+        {kMarker, 0}, {kKeyFrame, 1}, {kChangedRect, 2}, {kMarker, 0}, {99, 0}, {kKeyFrame, 5},
+        {kChangedRect, 6}};
+    EXPECT_EQ(want, seen);
+  }
+}
+
 }  // namespace
