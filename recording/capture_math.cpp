@@ -15,13 +15,6 @@ namespace {
 
 bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
-// The picture pixels whose share of the target [v0, v1) overlaps: the whole-target grab maps
-// target size n onto scaled size m, so pixel d covers [d * n / m, (d + 1) * n / m).
-void ScaledSpan(int64_t v0, int64_t v1, int64_t n, int64_t m, int64_t* d0, int64_t* d1) {
-  *d0 = v0 * m / n;
-  *d1 = (v1 * m + n - 1) / n;
-}
-
 bool Fill(GrabPlan* plan, int64_t left, int64_t top, int64_t width, int64_t height) {
   if (width <= 0 || height <= 0 || !FitsInt32(width) || !FitsInt32(height)) return false;
   if (!FitsInt32(left) || !FitsInt32(top) || !FitsInt32(left + width) || !FitsInt32(top + height)) return false;
@@ -53,14 +46,13 @@ GrabPlan PlanGrab(int32_t left, int32_t top, int32_t right, int32_t bottom, int3
   if (!scaling) {
     plan.srcLeft = static_cast<int32_t>(l);
     plan.srcTop = static_cast<int32_t>(t);
-    plan.srcWidth = plan.dstWidth = static_cast<int32_t>(w);
-    plan.srcHeight = plan.dstHeight = static_cast<int32_t>(h);
+    plan.srcWidth = static_cast<int32_t>(w);
+    plan.srcHeight = static_cast<int32_t>(h);
     Fill(&plan, l, t, w, h);
     return plan;
   }
-  // Scaled pictures are cut from the whole-target grab, never scaled on their own: a rectangle
-  // scaled by itself rounds its edges apart from its neighbours' and samples the screen
-  // elsewhere than the key frame does.
+  // A rectangle scaled by itself rounds its edges apart from its neighbours' and averages other
+  // pixels than the key frame does: its part of the picture comes from the whole-target mapping.
   const int64_t tw = targetWidth, th = targetHeight;
   const int64_t sw = ScaleByPercent(tw, percent), sh = ScaleByPercent(th, percent);
   if (tw <= 0 || th <= 0 || sw <= 0 || sh <= 0 || !FitsInt32(sw) || !FitsInt32(sh)) return plan;
@@ -69,17 +61,18 @@ GrabPlan PlanGrab(int32_t left, int32_t top, int32_t right, int32_t bottom, int3
   r = r > tw ? tw : r;
   b = b > th ? th : b;
   if (r <= l || b <= t) return plan;
-  int64_t dl, dr, dt, db;
+  int64_t dl, dr, dt, db, sl, sr, st, sb;
   ScaledSpan(l, r, tw, sw, &dl, &dr);
   ScaledSpan(t, b, th, sh, &dt, &db);
-  plan.srcLeft = 0;
-  plan.srcTop = 0;
-  plan.srcWidth = static_cast<int32_t>(tw);
-  plan.srcHeight = static_cast<int32_t>(th);
-  plan.dstLeft = static_cast<int32_t>(-dl);
-  plan.dstTop = static_cast<int32_t>(-dt);
-  plan.dstWidth = static_cast<int32_t>(sw);
-  plan.dstHeight = static_cast<int32_t>(sh);
+  SourceSpan(dl, dr, tw, sw, &sl, &sr);
+  SourceSpan(dt, db, th, sh, &st, &sb);
+  plan.scaled = true;
+  plan.srcLeft = static_cast<int32_t>(sl);
+  plan.srcTop = static_cast<int32_t>(st);
+  plan.srcWidth = static_cast<int32_t>(sr - sl);
+  plan.srcHeight = static_cast<int32_t>(sb - st);
+  plan.mapping = ScaleMapping{static_cast<int32_t>(tw), static_cast<int32_t>(th), static_cast<int32_t>(sw),
+                              static_cast<int32_t>(sh)};
   Fill(&plan, dl, dt, dr - dl, db - dt);
   return plan;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "picture_scale.h"
+
 // Counts frame markers between key frames: the first marker after construction brings one, then
 // every (interval + 1)-th.
 class KeyFrameCounter {
@@ -19,16 +21,16 @@ private:
 // v × percent / 100 as the capture does it (v × percent × 10 / 1000, toward zero), in 64 bits.
 int64_t ScaleByPercent(int64_t v, int percent);
 
-// What to grab for one change rectangle and what to store afterwards. The blit copies the source
-// rectangle of the target into the destination rectangle of the picture; scaled, both are those
-// of the whole-target grab, shifted so that only the picture's part is drawn. Every picture
-// pixel then gets the value that a key frame of the same screen shows there.
+// What to grab for one change rectangle and what to store afterwards. Unscaled, the source
+// rectangle is the picture. Scaled, the source rectangle holds the target pixels that the
+// picture averages (ScalePart with the mapping of the whole target onto the whole picture), so
+// that every picture pixel gets the value a key frame of the same screen shows there.
 struct GrabPlan {
   bool ok;
+  bool scaled;
   int32_t srcLeft, srcTop;    // source rectangle on the target
   int32_t srcWidth, srcHeight;
-  int32_t dstLeft, dstTop;    // where the source lands, in picture coordinates
-  int32_t dstWidth, dstHeight;
+  ScaleMapping mapping;       // scaled: the whole target onto the whole picture
   int32_t width, height;      // the picture (after scaling)
   int32_t left, top, right, bottom;  // the rectangle stored in the message
 };

@@ -22,3 +22,11 @@ brivo_add_test(recording_engine_test LABEL recording WIN32_ONLY DISK_LIMIT
 if(WIN32)
   set_tests_properties(recording_engine_test PROPERTIES RESOURCE_LOCK "desktop;sound")
 endif()
+
+# What films show under Wine: the software mirror over the desktop, a disk that fills and frees.
+brivo_add_test(recording_picture_test LABEL recording WIN32_ONLY DISK_LIMIT
+  SOURCES tests/recorder_picture_test.cpp
+  LIBS recording_engine)
+if(WIN32)
+  set_tests_properties(recording_picture_test PROPERTIES RESOURCE_LOCK "desktop;sound")
+endif()

@@ -1,6 +1,6 @@
-// One grab as the capture makes it: the plan's source rectangle of a device context blitted into
-// a new picture (stretched with HALFTONE when the plan scales), read back as a bottom-up 24-bit
-// picture and made grey on request. The capture grabs from the screen; tests and benchmarks
+// One grab as the capture makes it: the plan's source rectangle of a device context copied and,
+// when the plan scales, averaged down to its part of the picture (ScalePart), as a bottom-up
+// 24-bit picture, made grey on request. The capture grabs from the screen; tests and benchmarks
 // grab from a picture of their own through the same steps. Win32 build only.
 #pragma once
 

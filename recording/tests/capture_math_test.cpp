@@ -36,31 +36,38 @@ struct PlanCase {
   int32_t l, t, r, b;
   bool scaling;
   int percent;
-  int32_t srcL, srcT, srcW, srcH, dstL, dstT, dstW, dstH, w, h, outL, outT, outR, outB;
+  int32_t srcL, srcT, srcW, srcH, w, h, outL, outT, outR, outB;
 };
 
 TEST(PlanGrab, Cases) {
   const int32_t tw = 640, th = 480;
   const PlanCase cases[] = {
-      {"plain", 10, 20, 110, 70, false, 0, 10, 20, 100, 50, 0, 0, 100, 50, 100, 50, 10, 20, 110, 70},
-      // Source column 300 lies in picture column 150, so the picture reaches column 150.
-      {"scaled 50%", 101, 51, 301, 151, true, 50, 0, 0, 640, 480, -50, -25, 320, 240, 101, 51, 50, 25, 151, 76},
-      {"tile at 78%", 16, 16, 32, 32, true, 78, 0, 0, 640, 480, -12, -12, 499, 374, 13, 13, 12, 12, 25, 25},
-      {"width 0 takes the target", 5, 6, 5, 99, false, 0, 0, 0, 640, 480, 0, 0, 640, 480, 640, 480, 0, 0, 640, 480},
-      {"width 0 scaled", 5, 6, 5, 99, true, 50, 0, 0, 640, 480, 0, 0, 320, 240, 320, 240, 0, 0, 320, 240},
-      {"clipped to the target", -20, 470, 30, 500, true, 50, 0, 0, 640, 480, 0, -235, 320, 240, 15, 5, 0, 235, 15, 240},
-      {"one pixel wide", 3, 4, 4, 6, false, 0, 3, 4, 1, 2, 0, 0, 1, 2, 1, 2, 3, 4, 4, 6},
-      {"a small change at 25% keeps its pixel", 0, 0, 3, 3, true, 25, 0, 0, 640, 480, 0, 0, 160, 120, 1, 1, 0, 0, 1, 1},
+      {"plain", 10, 20, 110, 70, false, 0, 10, 20, 100, 50, 100, 50, 10, 20, 110, 70},
+      // Source column 300 lies in picture column 150, so the picture reaches column 150; the
+      // source is what columns 50 to 150 average.
+      {"scaled 50%", 101, 51, 301, 151, true, 50, 100, 50, 202, 102, 101, 51, 50, 25, 151, 76},
+      {"tile at 78%", 16, 16, 32, 32, true, 78, 15, 15, 18, 18, 13, 13, 12, 12, 25, 25},
+      {"width 0 takes the target", 5, 6, 5, 99, false, 0, 0, 0, 640, 480, 640, 480, 0, 0, 640, 480},
+      {"width 0 scaled", 5, 6, 5, 99, true, 50, 0, 0, 640, 480, 320, 240, 0, 0, 320, 240},
+      {"clipped to the target", -20, 470, 30, 500, true, 50, 0, 470, 30, 10, 15, 5, 0, 235, 15, 240},
+      {"one pixel wide", 3, 4, 4, 6, false, 0, 3, 4, 1, 2, 1, 2, 3, 4, 4, 6},
+      {"a small change at 25% keeps its pixel", 0, 0, 3, 3, true, 25, 0, 0, 4, 4, 1, 1, 0, 0, 1, 1},
   };
   for (const PlanCase& c : cases) {
     const GrabPlan p = PlanGrab(c.l, c.t, c.r, c.b, tw, th, c.scaling, c.percent);
     ASSERT_TRUE(p.ok) << c.what;
-    EXPECT_EQ((std::vector<int32_t>{c.srcL, c.srcT, c.srcW, c.srcH, c.dstL, c.dstT, c.dstW, c.dstH,
-                                    c.w, c.h, c.outL, c.outT, c.outR, c.outB}),
-              (std::vector<int32_t>{p.srcLeft, p.srcTop, p.srcWidth, p.srcHeight, p.dstLeft,
-                                    p.dstTop, p.dstWidth, p.dstHeight, p.width, p.height, p.left,
-                                    p.top, p.right, p.bottom}))
+    EXPECT_EQ(c.scaling, p.scaled) << c.what;
+    EXPECT_EQ((std::vector<int32_t>{c.srcL, c.srcT, c.srcW, c.srcH, c.w, c.h, c.outL, c.outT, c.outR, c.outB}),
+              (std::vector<int32_t>{p.srcLeft, p.srcTop, p.srcWidth, p.srcHeight, p.width, p.height,
+                                    p.left, p.top, p.right, p.bottom}))
         << c.what;
+    if (c.scaling) {
+      EXPECT_EQ((std::vector<int32_t>{tw, th, int32_t(ScaleByPercent(tw, c.percent)),
+                                      int32_t(ScaleByPercent(th, c.percent))}),
+                (std::vector<int32_t>{p.mapping.targetWidth, p.mapping.targetHeight,
+                                      p.mapping.scaledWidth, p.mapping.scaledHeight}))
+          << c.what;
+    }
   }
   const struct {
     const char* what;
