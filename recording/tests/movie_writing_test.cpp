@@ -72,16 +72,21 @@ protected:
     remove(path_.c_str());
   }
   void TearDown() override { if (!HasFailure()) remove(path_.c_str()); }
+  // A new film at path_ with a 64x64 header.
+  void Create(FilmIO& io, int formatVersion) {
+    remove(path_.c_str());
+    ASSERT_TRUE(io.Create(path_.c_str(), 0, 0, formatVersion));
+    FilmHeaderRecord header;
+    header.right = 64;
+    header.bottom = 64;
+    ASSERT_TRUE(io.WriteHeader(header));
+  }
   std::string path_;
 };
 
 TEST_F(MovieWriting, RecordsBecomeBlocksAndAreReleased) {
   FilmIO io;
-  ASSERT_TRUE(io.Create(path_.c_str(), 0, 0, 2));
-  FilmHeaderRecord header;
-  header.right = 64;
-  header.bottom = 64;
-  ASSERT_TRUE(io.WriteHeader(header));
+  ASSERT_NO_FATAL_FAILURE(Create(io, 2));
   uint32_t lastFrame = 0;
 
   // A status record is neither written nor released.
@@ -188,13 +193,8 @@ TEST_F(MovieWriting, AfterALostPictureRectanglesWaitForTheNextKeyFrame) {
                {"a key frame whose grab brought no pixels", CMT_KEY_FRAME}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    remove(path_.c_str());
     FilmIO io;
-    ASSERT_TRUE(io.Create(path_.c_str(), 0, 0, 1));
-    FilmHeaderRecord header;
-    header.right = 64;
-    header.bottom = 64;
-    ASSERT_TRUE(io.WriteHeader(header));
+    ASSERT_NO_FATAL_FAILURE(Create(io, 1));
     uint32_t lastFrame = 0;
     FilmPictureState picture;
     struct Step {

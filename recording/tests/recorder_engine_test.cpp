@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "capture_math.h"
+#include "counting_screen_source.h"
 #include "disk_limit_win32.h"
 #include "film_readback.h"
 #include "mirror_select.h"
@@ -360,23 +361,6 @@ public:
 private:
   int m_width, m_height;
   std::vector<COLORREF> m_rgb;
-};
-
-// The desktop source, counting the grabs it has answered, so that the test waits for the mirror
-// to have seen a change instead of guessing how long that takes on a loaded machine.
-class CountingScreenSource : public ScreenSource {
-public:
-  CountingScreenSource(ScreenSource* inner, std::atomic<int>* grabs) : m_inner(inner), m_grabs(grabs) {}
-  void Size(int* width, int* height) override { m_inner->Size(width, height); }
-  bool Grab(std::vector<uint32_t>* pixels, int* width, int* height) override {
-    const bool ok = m_inner->Grab(pixels, width, height);
-    if (ok) ++*m_grabs;
-    return ok;
-  }
-
-private:
-  std::unique_ptr<ScreenSource> m_inner;
-  std::atomic<int>* m_grabs;
 };
 
 // True when the screen shows the pattern at the corners of the window's cells.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "counting_screen_source.h"
 #include "disk_limit_win32.h"
 #include "film_picture.h"
 #include "film_readback.h"
@@ -47,22 +48,6 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
-// The desktop, counting the grabs it answered.
-class CountingSource : public ScreenSource {
-public:
-  CountingSource(ScreenSource* inner, std::atomic<int>* grabs) : m_inner(inner), m_grabs(grabs) {}
-  void Size(int* width, int* height) override { m_inner->Size(width, height); }
-  bool Grab(std::vector<uint32_t>* pixels, int* width, int* height) override {
-    const bool ok = m_inner->Grab(pixels, width, height);
-    if (ok) ++*m_grabs;
-    return ok;
-  }
-
-private:
-  std::unique_ptr<ScreenSource> m_inner;
-  std::atomic<int>* m_grabs;
-};
-
 // Records over the software mirror and keeps the capture object, so that the test can ask it
 // for a key frame.
 class PictureRecorder : public SGR_Recorder {
@@ -73,7 +58,7 @@ public:
 
 protected:
   SGR_ScreenCapture* CreateScreenCapture(int waitId) override {
-    mirror = new SoftwareMirror(new CountingSource(CreateDesktopScreenSource(), &grabs));
+    mirror = new SoftwareMirror(new CountingScreenSource(CreateDesktopScreenSource(), &grabs));
     capture = new SGR_ScreenCapture(waitId, mirror);
     return capture;
   }
