@@ -1,7 +1,8 @@
 // The recorder's top-level window. It holds the main dialog on top and the settings panel below
 // it, and shows or hides the panel by changing its own height. Closing it saves the settings,
-// stops a recording and ends the message loop; the window itself lives on to process exit. The
-// end of the session closes it before the handler returns.
+// stops a recording (with the box of an incomplete film, as Stop shows it) and ends the message
+// loop; the window itself lives on to process exit. The end of the session closes it before the
+// handler returns, without a box.
 #include "main_window.h"
 
 #include <new>
