@@ -706,9 +706,13 @@ TEST_F(RecorderEngine, AFullDiskLeavesAnEndedFilmAndTheStopSaysItIsIncomplete) {
       }
       mirror->AddChanges(Frame(f));
       ASSERT_TRUE(PumpUntil([&] { return mirror->PendingLists() == 0; }));
-      PumpFor(150);
+      if (f < 5 || (c.freeAt && f >= c.freeAt)) {
+        ASSERT_TRUE(PumpUntil([&] { return HasWholeFrame(ReadFilm(path), f); })) << f;
+      } else {
+        PumpFor(150);  // a dropped frame leaves nothing in the film to wait for
+      }
     }
-    PumpFor(500);
+    if (!c.freeAt) PumpFor(500);  // the same: the last frames were dropped
     FILE* log = tmpfile();
     ASSERT_NE(nullptr, log);
     YLogSetStream(log);
