@@ -306,7 +306,7 @@ INT_PTR RecorderDialog_SGM_CMDLINEOPTIONS(HWND hwnd, LPARAM lParam) {
 // The main window is closing: a recording ends here, while its box can still be shown.
 INT_PTR RecorderDialog_SGM_ENDRECORDING(HWND hwnd, WPARAM boxAllowed) {
   MainDialogState* s = State(hwnd);
-  if (!s || !s->engine) return 0;
+  if (!s || !s->engine || !s->engine->IsRecording()) return 0;
   if (IsWinXP()) UnregisterSessionNotification(hwnd);
   s->engine->RequestStopRecording();
   ReportIncompleteFilm(hwnd, s->engine, boxAllowed != 0);

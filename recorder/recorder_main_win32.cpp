@@ -232,8 +232,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     delete parser;
     // A person who starts it again wanted that window; a script's start did not happen.
     if (parseResult == YCmdLineC::NO_ARGUMENT) return 0;
-    TellCaller("A recorder is already running: its window was brought to the front, and this "
-               "start does nothing else.");
+    TellCaller(running ? "A recorder is already running: its window was brought to the front, "
+                         "and this start does nothing else."
+                       : "A recorder is already running: this start does nothing.");
     return kExitAlreadyRunning;
   }
 

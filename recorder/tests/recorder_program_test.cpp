@@ -800,6 +800,19 @@ uint32_t LastMarker(const enginetest::Film& film) {
   return last;
 }
 
+// Fills the disk at the film's end. The limit takes hold a moment after it is asked for, and a
+// film that grew meanwhile would find its own written bytes beyond the limit, which no full disk
+// does to a file: the limit moves up to the film's end until the film no longer grew.
+bool FillAtTheEndOf(const std::string& film) {
+  uint64_t at = disktest::FileSize(film);
+  for (;;) {
+    if (!disktest::FillAt(at)) return false;
+    const uint64_t now = disktest::FileSize(film);
+    if (now <= at) return true;
+    at = now;
+  }
+}
+
 // Records the film in the folder until it holds a few frames, lets the disk fill, and waits
 // until frames no longer reach it. Answers the film's name and its last frame before the fill.
 std::string RecordUntilTheDiskIsFull(const std::string& movies, uint32_t* markerBeforeFill) {
@@ -813,7 +826,7 @@ std::string RecordUntilTheDiskIsFull(const std::string& movies, uint32_t* marker
     }
     Sleep(100);
   }
-  if (film.empty() || !disktest::FillAt(disktest::FileSize(film))) return std::string();
+  if (film.empty() || !FillAtTheEndOf(film)) return std::string();
   *markerBeforeFill = LastMarker(enginetest::ReadFilm(film));
   // Markers come five a second; two seconds without one is a full disk, not a slow machine.
   uint32_t last = *markerBeforeFill;
@@ -877,7 +890,7 @@ TEST_F(RecorderProgramTest, AFolderThatFillsEndsTheFilmAndStopSaysItIsIncomplete
     HWND box = app.WaitForWindow("#32770", "Error !");
     ASSERT_NE(nullptr, box);
     EXPECT_EQ("Error writing file ! The film is incomplete:\n" + film, BoxText(box));
-    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(box) != FALSE; }));
     EXPECT_FALSE(app.Exited(0)) << "the box comes before the end";
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitGone(box));
