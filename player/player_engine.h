@@ -61,10 +61,15 @@ public:
   bool CmdPause();
   bool CmdResume();
   bool CmdStop();
+  // Opens the film paused unless it is open; the engine thread decides when it gets there, so
+  // a film that ends in the meantime is opened again before the commands queued after this.
+  bool CmdOpenUnlessOpen();
   // Reads the film's header on the caller's thread; only while the engine is stopped or paused.
   // False, after the error has been reported, when the film cannot be played.
   bool LoadFile(const char* path);
-  bool IsFilmOpen();
+  // Whether the film was open when the engine last finished a command or a frame: a snapshot
+  // the engine thread publishes, for tests and displays, never for a decision that acts on it.
+  bool IsFilmOpen() const { return m_filmOpen.load(); }
   int FrameCount() const { return m_time.frameCount; }
   bool SetSpeed(int index);
   bool SetVolume(int volume);
@@ -84,6 +89,7 @@ private:
   bool Push(int command, int argument);
 
   void OnCommand();
+  void PublishFilmState();
   bool OpenFilm();
   bool ReadFilmInfo();
   bool CheckHeader(const FilmHeaderRecord& header);
@@ -149,6 +155,7 @@ private:
   std::unique_ptr<SGP_FilmSource> m_film;
   // Set only by a successful OpenFilm and cleared when the film closes: a seek needs it.
   bool m_filmReady = false;
+  std::atomic<bool> m_filmOpen{false};
   SGP_TimeInfo m_time;
   std::atomic<int> m_status{SGP_OK};
   std::atomic<int> m_closing{0};

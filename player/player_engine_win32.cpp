@@ -116,6 +116,7 @@ void SGP_Player::Action() {
       case kSoundId: OnSoundNotify(); break;
       default: break;
     }
+    PublishFilmState();
   }
 }
 
@@ -171,10 +172,18 @@ bool SGP_Player::CmdResume() { return Push(SGP_CMD_RESUME, 0); }
 
 bool SGP_Player::CmdStop() { return Push(SGP_CMD_STOP, 0); }
 
+bool SGP_Player::CmdOpenUnlessOpen() {
+  if (Push(SGP_CMD_OPENUNLESSOPEN, 1)) return true;
+  ReportError();
+  return false;
+}
+
 bool SGP_Player::LoadFile(const char* path) {
   if (!path) return false;
   m_fileName = path;
-  if (ReadFilmInfo()) {
+  const bool read = ReadFilmInfo();
+  m_filmOpen = false;  // reading the header closed the reader again, on every path
+  if (read) {
     m_state = SGP_STATE_STOPPED;
     return true;
   }
@@ -186,8 +195,6 @@ bool SGP_Player::SoundIdle() {
   SGP_SoundOut* sound = m_sound;
   return !sound || (sound->PendingCount() == 0 && sound->State() == 2);
 }
-
-bool SGP_Player::IsFilmOpen() { return m_film && m_film->IsOpen(); }
 
 bool SGP_Player::SetSpeed(int index) {
   m_speed = index;
@@ -265,13 +272,21 @@ void SGP_Player::OnCommand() {
     case SGP_Action::Pause: PausePlaying(); break;
     case SGP_Action::Resume: ResumePlaying(); break;
     case SGP_Action::Seek: SeekFrame(c.argument, 0); break;
+    case SGP_Action::OpenPausedUnlessOpen:
+      if (m_filmReady && m_film->IsOpen()) break;
+      if (OpenFilm()) m_state = SGP_STATE_PAUSED; else ReportError();
+      break;
     case SGP_Action::Ignore: break;
   }
 }
 
+// A reader may also close itself on a read error.
+void SGP_Player::PublishFilmState() { m_filmOpen = m_film && m_film->IsOpen(); }
+
 void SGP_Player::CloseFilm() {
   if (m_film) m_film->Close();
   m_filmReady = false;
+  m_filmOpen = false;
 }
 
 // Every failure closes the reader again: a film left open with a bad header would otherwise be
@@ -317,6 +332,7 @@ bool SGP_Player::OpenFilm() {
   }
   m_status = SGP_OK;
   m_filmReady = true;
+  m_filmOpen = true;
   return true;
 }
 

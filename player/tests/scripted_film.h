@@ -2,6 +2,8 @@
 // would (a fresh record per item, payloads the caller frees), with failures on request.
 #pragma once
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +32,11 @@ public:
   // The file ends inside this block: reading it fails and leaves a half-filled record, and so does
   // every read after it.
   int cutAt = -1;
+  // Reading this block first sets `held` and waits for `release` (both set by the test), so a
+  // test can act while the engine is inside that read.
+  int holdAt = -1;
+  HANDLE held = nullptr;
+  HANDLE release = nullptr;
 
   std::atomic<int> opens{0};
   std::atomic<int> closes{0};
@@ -80,6 +87,11 @@ public:
       item->record = r;
       m_status = 6;
       return false;
+    }
+    if (holdAt >= 0 && static_cast<int>(m_pos) == holdAt && held && release) {
+      holdAt = -1;
+      SetEvent(held);
+      WaitForSingleObject(release, 30000);
     }
     const ScriptedBlock& b = blocks[m_pos];
     ++m_pos;
