@@ -18,6 +18,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -97,16 +98,16 @@ protected:
     SendMessageA(s_dialog, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(Item(1018)));
     PumpFor(50);
   }
-  static void Load(int end = 0) {
+  static void Load(int end = 0, const std::string& film = s_film, const char* frames = "12") {
     PlayerOptions o;
-    o.file = s_film.c_str();
+    o.file = film.c_str();
     o.fileGiven = 1;
     o.noplay = 1;
     o.end = end;
     o.endGiven = end ? 1 : 0;
     o.noplay = end ? 0 : 1;
     SendMessageA(s_main, SGPM_OPTIONS, 0, reinterpret_cast<LPARAM>(&o));
-    ASSERT_TRUE(PumpUntil([] { return ItemText(1025) == "12"; }));
+    ASSERT_TRUE(PumpUntil([&] { return ItemText(1025) == frames; }));
   }
   // The film's pixel as the frame-buffer window shows it.
   static COLORREF Pixel(int x, int y) {
@@ -458,6 +459,59 @@ TEST_F(MainDialogTest, EveryTextFitsItsControl) {
   SetDlgItemTextA(s_dialog, 1057, "100 %");
   EXPECT_EQ("", Describe(TextsThatDoNotFit(s_dialog, FontOf)));
   Load();  // the real texts again
+}
+
+// Windows of this thread's desktop from the top down: true when `upper` comes before `lower`.
+bool Above(HWND upper, HWND lower) {
+  for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (w == lower) return true;
+  return false;
+}
+
+// A film cut in half plays to the cut. The "File corrupted." box then shows in front of the
+// movie window the user is watching, owned by it, and the player stops.
+TEST_F(MainDialogTest, AFilmCutInHalfPlaysToTheCutThenItsBoxShowsInFront) {
+  const std::string cut = testfilm::TempPath("cut.sgm");
+  ASSERT_TRUE(testfilm::Write(cut, 60, 10));
+  {
+    brivo::ScopedHandle file(CreateFileA(cut.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(INVALID_HANDLE_VALUE, file.Get());
+    ASSERT_NE(INVALID_SET_FILE_POINTER,
+              SetFilePointer(file.Get(), static_cast<LONG>(GetFileSize(file.Get(), nullptr) / 2),
+                             nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(file.Get()));
+  }
+  Load(0, cut, "60");
+  Press(1013);
+  ASSERT_TRUE(PumpUntil([] { return IsWindowVisible(s_movie) != 0; }));
+
+  std::string text, frame;
+  HWND shown = nullptr, owner = nullptr, foreground = nullptr;
+  bool inFront = false;
+  std::atomic<bool> looked{false};
+  WhileBoxShows([&] { PumpUntil([&] { return looked.load(); }); },
+                [&](HWND box) {
+                  char line[256] = "";
+                  GetDlgItemTextA(box, 0xFFFF, line, sizeof line);
+                  text = line;
+                  shown = box;
+                  frame = ItemText(1023);
+                  owner = GetWindow(box, GW_OWNER);
+                  foreground = GetForegroundWindow();
+                  inFront = Above(box, s_movie);
+                  PostMessageA(box, WM_COMMAND, IDOK, 0);
+                  looked = true;
+                });
+  EXPECT_EQ("File corrupted.", text);
+  EXPECT_GE(atoi(frame.c_str()), 20) << "the frames before the cut play";
+  EXPECT_EQ(s_movie, owner);
+  EXPECT_EQ(shown, foreground);
+  EXPECT_TRUE(inFront);
+  EXPECT_TRUE(PumpUntil([] { return ShownBox() == nullptr; }));
+  EXPECT_TRUE(Stopped());
+  DeleteFileA(cut.c_str());
+  Load();
 }
 
 }  // namespace
