@@ -407,6 +407,7 @@ void WhileBoxShows(const std::function<void()>& show, const std::function<void(H
 TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
   Load();
   std::string versionLine, misfits = "not looked at";
+  int measured = 0;
   std::vector<RECT> lines;  // the shown lines, in the box's client coordinates
   std::vector<std::string> texts;
   RECT client = {};
@@ -423,12 +424,15 @@ TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
       texts.push_back(Text(line));
     }
     versionLine = Text(GetDlgItem(box, 1038));
-    misfits = Describe(TextsThatDoNotFit(box, FontOf));
+    const TextFit fit = MeasureTexts(box, FontOf);
+    misfits = Describe(fit);
+    measured = fit.measured;
     closed = PostMessageA(box, WM_COMMAND, 40003, 0) != 0;
   });
   EXPECT_TRUE(closed);
   EXPECT_EQ("Brivola Player Version 1.2", versionLine);
   EXPECT_EQ("", misfits);
+  EXPECT_EQ(2, measured);  // the two lines shown
   // Two lines with text, no empty third one, one under the other in the middle of the panel.
   ASSERT_EQ(2u, lines.size());
   EXPECT_EQ("Produced by Brivola", texts[1]);
@@ -499,7 +503,9 @@ TEST_F(MainDialogTest, EveryTextFitsItsControl) {
   SetDlgItemTextA(s_dialog, 1025, "888888");
   SetDlgItemTextA(s_dialog, 1056, "400 %");
   SetDlgItemTextA(s_dialog, 1057, "100 %");
-  EXPECT_EQ("", Describe(TextsThatDoNotFit(s_dialog, FontOf)));
+  const TextFit fit = MeasureTexts(s_dialog, FontOf);
+  EXPECT_EQ("", Describe(fit));
+  EXPECT_EQ(11, fit.measured);  // the seven labels and four values
   Load();  // the real texts again
 }
 
