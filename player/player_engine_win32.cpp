@@ -57,9 +57,21 @@ void FreeItem(FilmReadItem* item) {
 
 bool FilmHasSound(const FilmHeaderRecord& h) { return h.version >= 2 && h.soundKind == 2; }
 
+// Waits for the handle while serving the messages other threads send to this one: the engine
+// may be inside a message to a window of this thread.
+void WaitServingSentMessages(HANDLE handle) {
+  while (handle) {
+    const DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (r != WAIT_OBJECT_0 + 1) break;
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
 }  // namespace
 
-SGP_Player::SGP_Player(SGP_FilmSource* source) : m_film(source) {
+SGP_Player::SGP_Player(SGP_FilmSource* source)
+    : m_film(source), m_loadDone(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
   m_stop = new (std::nothrow) YEventC(kStopId);
   m_commands = new (std::nothrow) SGP_CommandQueue(kCommandsId);
   m_timer = new (std::nothrow) YTimerEventC(kTimerId);
@@ -76,14 +88,8 @@ SGP_Player::~SGP_Player() {
   Stop();
   LogPrintf(0, 0, "SGP_Player::~SGP_Player.2\n");
   // The engine may be inside a message to a window of this thread (it read the closing flag just
-  // before it was set): serve sent messages while waiting, so that message can finish.
-  HANDLE thread = ThreadHandle();
-  while (thread) {
-    const DWORD r = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
-    if (r != WAIT_OBJECT_0 + 1) break;
-    MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
+  // before it was set).
+  WaitServingSentMessages(ThreadHandle());
   Join(sys::kInfinite);
   LogPrintf(0, 0, "SGP_Player::~SGP_Player.3\n");
   if (m_stop) m_waitSet.Remove(m_stop);
@@ -179,16 +185,15 @@ bool SGP_Player::CmdOpenUnlessOpen() {
 }
 
 bool SGP_Player::LoadFile(const char* path) {
-  if (!path) return false;
-  m_fileName = path;
-  const bool read = ReadFilmInfo();
-  m_filmOpen = false;  // reading the header closed the reader again, on every path
-  if (read) {
-    m_state = SGP_STATE_STOPPED;
-    return true;
+  if (!path || !m_loadDone.Get()) return false;
+  m_loadPath = path;
+  ResetEvent(m_loadDone.Get());
+  if (!Push(SGP_CMD_LOAD, 0)) {
+    ReportError();
+    return false;
   }
-  ReportError();
-  return false;
+  WaitServingSentMessages(m_loadDone.Get());
+  return m_loaded.load();
 }
 
 bool SGP_Player::SoundIdle() {
@@ -242,6 +247,7 @@ bool SGP_Player::ReadFilmInfo() {
   t.frameCount = static_cast<int32_t>(h.lastFrame);
   t.UpdateTotals();
   m_time = t;
+  m_frameCount = t.frameCount;
   Send(m_notify, SGPM_SOUND, FilmHasSound(h) ? 1 : 0, 0);
   SendTime(m_notify, SGPM_INFO, t);
   SendTime(m_notify, SGPM_POSITION, t);
@@ -253,8 +259,13 @@ bool SGP_Player::ReadFilmInfo() {
 
 void SGP_Player::OnCommand() {
   SGP_CommandRecord c;
-  if (!m_commands->Pop(&c) || Closing()) return;
+  if (!m_commands->Pop(&c)) return;
+  if (Closing()) {
+    if (c.command == SGP_CMD_LOAD) FinishLoad(false);  // LoadFile waits for an answer
+    return;
+  }
   switch (SGP_CommandAction(c.command, m_state)) {
+    case SGP_Action::Load: FinishLoad(LoadOnEngineThread()); break;
     case SGP_Action::OpenAndPlay:
       if (OpenFilm()) StartPlaying(); else ReportError();
       break;
@@ -278,6 +289,22 @@ void SGP_Player::OnCommand() {
       break;
     case SGP_Action::Ignore: break;
   }
+}
+
+// A film that plays or waits paused is stopped first: the reader is about to read another.
+bool SGP_Player::LoadOnEngineThread() {
+  m_timer->KillTimer();
+  m_state = SGP_STATE_STOPPED;
+  m_fileName = m_loadPath;
+  const bool read = ReadFilmInfo();
+  CloseFilm();  // reading the header closed the reader again, on every path
+  if (!read) ReportError();
+  return read;
+}
+
+void SGP_Player::FinishLoad(bool loaded) {
+  m_loaded = loaded;
+  SetEvent(m_loadDone.Get());
 }
 
 // A reader may also close itself on a read error.
@@ -314,6 +341,7 @@ bool SGP_Player::OpenFilm() {
     return false;
   }
   m_time.frameCount = static_cast<int32_t>(h.lastFrame);
+  m_frameCount = m_time.frameCount;
   m_frameRate = m_time.rate = static_cast<int32_t>(h.frameRate);
   UpdateInterval();
   if (!MakeFrameBitmap(h)) {

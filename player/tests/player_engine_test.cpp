@@ -4,6 +4,8 @@
 #include "engine_calls.h"
 #include "main_dialog_logic.h"
 
+#include <thread>
+
 namespace {
 
 using namespace enginetest;
@@ -223,6 +225,34 @@ TEST_F(EngineTest, APressWhileTheFilmEndsActsOnTheFilmOpenedAgain) {
     }
     EXPECT_EQ(0u, m_recorder.Count(SGPM_ERROR));
   }
+}
+
+// A film loaded while the engine is still reading (just after a Stop was pressed, say) waits for
+// the engine: the reader is never used by two threads at once.
+TEST_F(EngineTest, LoadingWhileTheEngineReadsWaitsForIt) {
+  brivo::ScopedHandle held(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  brivo::ScopedHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  brivo::ScopedHandle touched(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  ScriptedFilm* film = MakeFilm();
+  film->holdAt = 3;
+  film->held = held.Get();
+  film->release = release.Get();
+  film->touched = touched.Get();
+  Make(film);
+  ASSERT_TRUE(m_engine->LoadFile("fixture.sgm"));
+  ASSERT_TRUE(m_engine->CmdOpen(0));
+  ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(held.Get(), 0) == WAIT_OBJECT_0; }));
+  // Lets the read go on at once when the reader is touched meanwhile, else after a generous time.
+  std::thread reader([&] {
+    WaitForSingleObject(touched.Get(), 1000);
+    SetEvent(release.Get());
+  });
+  const bool loaded = m_engine->LoadFile("fixture.sgm");
+  reader.join();
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(0, film->overlaps.load());
+  EXPECT_EQ(SGP_STATE_STOPPED, m_engine->State());
+  EXPECT_FALSE(m_engine->IsFilmOpen());
 }
 
 struct ErrorCase {

@@ -37,7 +37,8 @@ TEST(SGP_CommandAction, TableOverEveryState) {
       {SGP_CMD_SEEK, A::Seek, A::Seek, A::Seek},
       {SGP_CMD_OPENUNLESSOPEN, A::OpenPausedUnlessOpen, A::OpenPausedUnlessOpen,
        A::OpenPausedUnlessOpen},
-      {9, A::Ignore, A::Ignore, A::Ignore},
+      {SGP_CMD_LOAD, A::Load, A::Load, A::Load},
+      {10, A::Ignore, A::Ignore, A::Ignore},
       {-1, A::Ignore, A::Ignore, A::Ignore},
   };
   for (const auto& r : rows) {

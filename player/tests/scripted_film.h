@@ -37,6 +37,10 @@ public:
   int holdAt = -1;
   HANDLE held = nullptr;
   HANDLE release = nullptr;
+  // Opens while a read is held there: the reader used by two threads at once. `touched` (if
+  // given) is set at the first.
+  std::atomic<int> overlaps{0};
+  HANDLE touched = nullptr;
 
   std::atomic<int> opens{0};
   std::atomic<int> closes{0};
@@ -44,6 +48,10 @@ public:
 
   bool Open(const char* p) override {
     ++opens;
+    if (m_holding) {
+      ++overlaps;
+      if (touched) SetEvent(touched);
+    }
     if (!p || path != p) {
       m_status = openStatus;
       return false;
@@ -90,8 +98,10 @@ public:
     }
     if (holdAt >= 0 && static_cast<int>(m_pos) == holdAt && held && release) {
       holdAt = -1;
+      m_holding = true;
       SetEvent(held);
       WaitForSingleObject(release, 30000);
+      m_holding = false;
     }
     const ScriptedBlock& b = blocks[m_pos];
     ++m_pos;
@@ -182,4 +192,5 @@ private:
 
   size_t m_pos = 0;
   std::atomic<int> m_status{0};
+  std::atomic<bool> m_holding{false};
 };
