@@ -1,17 +1,23 @@
-# brivo_add_bench(NAME SOURCES ... [LIBS ...] [WINE])
+# brivo_add_bench(NAME SOURCES ... [LIBS ...] [WINE] [CALLGRIND])
 #
 # Benchmarks build only in the benchmark builds (tools/bench: Release, no sanitizers): natively,
 # and with WINE also in the Win32 build that tools/bench runs under Wine. Each prints its figures
 # as ratios against a reference measured in the same run (foundation/bench.h), so a noisy machine
-# moves both sides alike.
+# moves both sides alike. With CALLGRIND (native only), tools/bench also runs it under callgrind,
+# where its figures are estimated cycles (foundation/bench_cost.h).
 function(brivo_add_bench name)
-  cmake_parse_arguments(B "WINE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "WINE;CALLGRIND" "" "SOURCES;LIBS" ${ARGN})
   if(NOT BRIVO_BENCH OR (WIN32 AND NOT B_WINE))
     return()
   endif()
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/benchmarks/${name}.path CONTENT "$<TARGET_FILE:${name}>\n")
+  set(how "")
+  if(B_CALLGRIND)
+    set(how "callgrind\n")
+  endif()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/benchmarks/${name}.path
+       CONTENT "$<TARGET_FILE:${name}>\n${how}")
 endfunction()
 
 # brivo_add_fuzzer(NAME SOURCES ... [LIBS ...] [SEEDS <folder>])

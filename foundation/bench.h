@@ -56,18 +56,24 @@ inline void PrintInfo(const char* name, double value, const char* what) {
   fflush(stdout);
 }
 
-// Prints "NAME: RATIO (goal <= G)  what" and answers the ratio of the medians measured /
-// reference. Runs alternate between the two sides so that a burst of load hits both.
+// The median over `runs` rounds of each round's ratio measured / reference. A round runs the two
+// sides back to back, so a burst of load lands on both halves of one ratio, and the median leaves
+// out the rounds it hit unevenly.
+inline double RoundRatio(const std::function<void()>& measured,
+                         const std::function<void()>& reference, int runs) {
+  std::vector<double> ratios;
+  for (int i = 0; i < runs; ++i) {
+    const double m = Seconds(measured);
+    const double r = Seconds(reference);
+    if (r > 0) ratios.push_back(m / r);
+  }
+  return Median(ratios);
+}
+
+// Prints "NAME: RATIO (goal <= G)  what" with the round ratio, and answers it.
 inline double ReportRatio(const char* name, const char* what, const std::function<void()>& measured,
                           const std::function<void()>& reference, int runs, double goal) {
-  std::vector<double> ms;
-  std::vector<double> rs;
-  for (int i = 0; i < runs; ++i) {
-    ms.push_back(Seconds(measured));
-    rs.push_back(Seconds(reference));
-  }
-  const double r = Median(rs);
-  const double ratio = r > 0 ? Median(ms) / r : 0;
+  const double ratio = RoundRatio(measured, reference, runs);
   PrintFigure(name, ratio, goal, what);
   return ratio;
 }

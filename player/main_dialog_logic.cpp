@@ -113,10 +113,6 @@ std::string TimeText(int hours, int minutes, int seconds, int tenths) {
 
 namespace {
 
-void OpenPausedUnlessOpen(DialogEngine& e) {
-  if (!e.IsFilmOpen()) e.CmdOpen(1);
-}
-
 // A seek that the engine took goes on playing from there.
 void SeekAndResume(DialogEngine& e, int frame) {
   if (e.CmdSeek(frame)) e.CmdResume();
@@ -127,7 +123,7 @@ void SeekAndResume(DialogEngine& e, int frame) {
 ButtonOutcome PressPlay(DialogEngine& e, int mode, int p, bool dragged) {
   if (mode == kModePaused) {
     // A Pause that arrived just after the end leaves the paused view over a closed film.
-    OpenPausedUnlessOpen(e);
+    e.CmdOpenUnlessOpen();
     if (dragged) {
       SeekAndResume(e, p);
     } else {
@@ -137,7 +133,7 @@ ButtonOutcome PressPlay(DialogEngine& e, int mode, int p, bool dragged) {
     e.CmdStop();
     e.CmdOpen(0);
   } else {
-    OpenPausedUnlessOpen(e);
+    e.CmdOpenUnlessOpen();
     SeekAndResume(e, p);
   }
   return {SGPS_PLAYING, true, true, false};
@@ -147,7 +143,7 @@ ButtonOutcome PressNext(DialogEngine& e, int mode, int p, bool dragged) {
   if (mode == kModePaused) {
     int frame = dragged ? p : p + 1;
     if (frame > e.FrameCount()) frame = 1;
-    OpenPausedUnlessOpen(e);
+    e.CmdOpenUnlessOpen();
     e.CmdStepTo(frame);
     return {-1, true, true, false};
   }
@@ -156,7 +152,7 @@ ButtonOutcome PressNext(DialogEngine& e, int mode, int p, bool dragged) {
     e.CmdOpen(1);
     e.CmdStepTo(1);
   } else {
-    OpenPausedUnlessOpen(e);
+    e.CmdOpenUnlessOpen();
     e.CmdStepTo(p);
   }
   return {SGPS_PLAYING, true, true, false};
@@ -166,16 +162,16 @@ ButtonOutcome PressPrevious(DialogEngine& e, int mode, int p, bool dragged) {
   if (mode == kModePaused) {
     int frame = dragged ? p : p - 1;
     if (frame < 1) frame = 1;
-    OpenPausedUnlessOpen(e);
+    e.CmdOpenUnlessOpen();
     e.CmdStepBackTo(frame);
     return {-1, true, true, false};
   }
   if (!dragged) {
     e.CmdStop();
-    OpenPausedUnlessOpen(e);
+    e.CmdOpenUnlessOpen();
     e.CmdStepTo(p > 1 ? p - 1 : p);
   } else {
-    OpenPausedUnlessOpen(e);
+    e.CmdOpenUnlessOpen();
     e.CmdStepTo(p);
   }
   return {SGPS_PLAYING, true, true, false};

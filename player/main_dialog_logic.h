@@ -64,7 +64,9 @@ public:
   virtual bool CmdPause() = 0;
   virtual bool CmdResume() = 0;
   virtual bool CmdStop() = 0;
-  virtual bool IsFilmOpen() = 0;
+  // Whether the film is open is the engine thread's to know: the dialog never checks it and
+  // then acts, since the film may end between the two.
+  virtual bool CmdOpenUnlessOpen() = 0;
   virtual int FrameCount() = 0;
 };
 

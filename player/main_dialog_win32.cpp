@@ -2,6 +2,7 @@
 // slider, the picture buttons, lamp, speed and volume. It turns presses into engine commands,
 // shows what the engine reports, and applies the command line.
 #include "about_box.h"
+#include "engine_calls.h"
 #include "main_dialog_logic.h"
 #include "player_app.h"
 #include "player_cmdline.h"
@@ -73,24 +74,6 @@ struct DialogState {
 DialogState* StateOf(HWND hwnd) {
   return reinterpret_cast<DialogState*>(GetWindowLongPtrA(hwnd, DWLP_USER));
 }
-
-// The engine behind the buttons' rules.
-class EngineCalls : public DialogEngine {
-public:
-  explicit EngineCalls(SGP_Player* e) : m_e(e) {}
-  bool CmdOpen(int mode) override { return m_e && m_e->CmdOpen(mode); }
-  bool CmdStepTo(int frame) override { return m_e && m_e->CmdStepTo(frame); }
-  bool CmdStepBackTo(int frame) override { return m_e && m_e->CmdStepBackTo(frame); }
-  bool CmdSeek(int frame) override { return m_e && m_e->CmdSeek(frame); }
-  bool CmdPause() override { return m_e && m_e->CmdPause(); }
-  bool CmdResume() override { return m_e && m_e->CmdResume(); }
-  bool CmdStop() override { return m_e && m_e->CmdStop(); }
-  bool IsFilmOpen() override { return m_e && m_e->IsFilmOpen(); }
-  int FrameCount() override { return m_e ? m_e->FrameCount() : 0; }
-
-private:
-  SGP_Player* m_e;
-};
 
 const YSkinBitmapC& Skin(int slot) { return PlayerSkinImages()[slot]; }
 LPARAM SkinDC(int slot) { return reinterpret_cast<LPARAM>(Skin(slot).GetMemDC()); }

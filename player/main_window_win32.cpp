@@ -119,7 +119,10 @@ LRESULT OnError(HWND hwnd, LPARAM lParam) {
     SendMessageA(s->dialog, SGPM_STATE, SGPS_ERROR, 0);
     char caption[64];
     wsprintfA(caption, "%s Error", kPlayerTitle);
-    MessageBoxA(hwnd, text, caption, MB_OK | MB_ICONHAND);
+    // Owned by the window the user is looking at, or it could come up behind the movie window
+    // and leave the player looking stuck.
+    HWND owner = s->movie && IsWindowVisible(s->movie) ? s->movie : hwnd;
+    MessageBoxA(owner, text, caption, MB_OK | MB_ICONHAND | MB_SETFOREGROUND);
     SendMessageA(s->dialog, SGPM_STATE, SGPS_INITIAL, 0);
   }
   SendMessageA(s->dialog, SGPM_STATE, SGPS_STOPPED, 0);

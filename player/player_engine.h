@@ -61,11 +61,18 @@ public:
   bool CmdPause();
   bool CmdResume();
   bool CmdStop();
-  // Reads the film's header on the caller's thread; only while the engine is stopped or paused.
-  // False, after the error has been reported, when the film cannot be played.
+  // Opens the film paused unless it is open; the engine thread decides when it gets there, so
+  // a film that ends in the meantime is opened again before the commands queued after this.
+  bool CmdOpenUnlessOpen();
+  // Stops, and has the engine thread read the film's header, in turn with the commands queued
+  // before, so that the reader is never used by two threads; waits for it while serving the
+  // messages sent to this thread. False, after the error has been reported, when the film cannot
+  // be played.
   bool LoadFile(const char* path);
-  bool IsFilmOpen();
-  int FrameCount() const { return m_time.frameCount; }
+  // Whether the film was open when the engine last finished a command or a frame: a snapshot
+  // the engine thread publishes, for tests and displays, never for a decision that acts on it.
+  bool IsFilmOpen() const { return m_filmOpen.load(); }
+  int FrameCount() const { return m_frameCount.load(); }
   bool SetSpeed(int index);
   bool SetVolume(int volume);
   // How long a message may wait for a window; kSendTimeoutMs unless a test shortens it.
@@ -84,6 +91,9 @@ private:
   bool Push(int command, int argument);
 
   void OnCommand();
+  void PublishFilmState();
+  bool LoadOnEngineThread();
+  void FinishLoad(bool loaded);
   bool OpenFilm();
   bool ReadFilmInfo();
   bool CheckHeader(const FilmHeaderRecord& header);
@@ -149,6 +159,13 @@ private:
   std::unique_ptr<SGP_FilmSource> m_film;
   // Set only by a successful OpenFilm and cleared when the film closes: a seek needs it.
   bool m_filmReady = false;
+  std::atomic<bool> m_filmOpen{false};
+  std::atomic<int> m_frameCount{0};
+  // The path LoadFile hands the engine thread (written before the command is queued, read after
+  // it is taken), the event that answers it, and the answer.
+  YStringC m_loadPath;
+  brivo::ScopedHandle m_loadDone;
+  std::atomic<bool> m_loaded{false};
   SGP_TimeInfo m_time;
   std::atomic<int> m_status{SGP_OK};
   std::atomic<int> m_closing{0};

@@ -57,9 +57,21 @@ void FreeItem(FilmReadItem* item) {
 
 bool FilmHasSound(const FilmHeaderRecord& h) { return h.version >= 2 && h.soundKind == 2; }
 
+// Waits for the handle while serving the messages other threads send to this one: the engine
+// may be inside a message to a window of this thread.
+void WaitServingSentMessages(HANDLE handle) {
+  while (handle) {
+    const DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (r != WAIT_OBJECT_0 + 1) break;
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
 }  // namespace
 
-SGP_Player::SGP_Player(SGP_FilmSource* source) : m_film(source) {
+SGP_Player::SGP_Player(SGP_FilmSource* source)
+    : m_film(source), m_loadDone(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
   m_stop = new (std::nothrow) YEventC(kStopId);
   m_commands = new (std::nothrow) SGP_CommandQueue(kCommandsId);
   m_timer = new (std::nothrow) YTimerEventC(kTimerId);
@@ -76,14 +88,8 @@ SGP_Player::~SGP_Player() {
   Stop();
   LogPrintf(0, 0, "SGP_Player::~SGP_Player.2\n");
   // The engine may be inside a message to a window of this thread (it read the closing flag just
-  // before it was set): serve sent messages while waiting, so that message can finish.
-  HANDLE thread = ThreadHandle();
-  while (thread) {
-    const DWORD r = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
-    if (r != WAIT_OBJECT_0 + 1) break;
-    MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
+  // before it was set).
+  WaitServingSentMessages(ThreadHandle());
   Join(sys::kInfinite);
   LogPrintf(0, 0, "SGP_Player::~SGP_Player.3\n");
   if (m_stop) m_waitSet.Remove(m_stop);
@@ -116,6 +122,7 @@ void SGP_Player::Action() {
       case kSoundId: OnSoundNotify(); break;
       default: break;
     }
+    PublishFilmState();
   }
 }
 
@@ -171,23 +178,28 @@ bool SGP_Player::CmdResume() { return Push(SGP_CMD_RESUME, 0); }
 
 bool SGP_Player::CmdStop() { return Push(SGP_CMD_STOP, 0); }
 
-bool SGP_Player::LoadFile(const char* path) {
-  if (!path) return false;
-  m_fileName = path;
-  if (ReadFilmInfo()) {
-    m_state = SGP_STATE_STOPPED;
-    return true;
-  }
+bool SGP_Player::CmdOpenUnlessOpen() {
+  if (Push(SGP_CMD_OPENUNLESSOPEN, 1)) return true;
   ReportError();
   return false;
+}
+
+bool SGP_Player::LoadFile(const char* path) {
+  if (!path || !m_loadDone.Get()) return false;
+  m_loadPath = path;
+  ResetEvent(m_loadDone.Get());
+  if (!Push(SGP_CMD_LOAD, 0)) {
+    ReportError();
+    return false;
+  }
+  WaitServingSentMessages(m_loadDone.Get());
+  return m_loaded.load();
 }
 
 bool SGP_Player::SoundIdle() {
   SGP_SoundOut* sound = m_sound;
   return !sound || (sound->PendingCount() == 0 && sound->State() == 2);
 }
-
-bool SGP_Player::IsFilmOpen() { return m_film && m_film->IsOpen(); }
 
 bool SGP_Player::SetSpeed(int index) {
   m_speed = index;
@@ -235,6 +247,7 @@ bool SGP_Player::ReadFilmInfo() {
   t.frameCount = static_cast<int32_t>(h.lastFrame);
   t.UpdateTotals();
   m_time = t;
+  m_frameCount = t.frameCount;
   Send(m_notify, SGPM_SOUND, FilmHasSound(h) ? 1 : 0, 0);
   SendTime(m_notify, SGPM_INFO, t);
   SendTime(m_notify, SGPM_POSITION, t);
@@ -246,8 +259,13 @@ bool SGP_Player::ReadFilmInfo() {
 
 void SGP_Player::OnCommand() {
   SGP_CommandRecord c;
-  if (!m_commands->Pop(&c) || Closing()) return;
+  if (!m_commands->Pop(&c)) return;
+  if (Closing()) {
+    if (c.command == SGP_CMD_LOAD) FinishLoad(false);  // LoadFile waits for an answer
+    return;
+  }
   switch (SGP_CommandAction(c.command, m_state)) {
+    case SGP_Action::Load: FinishLoad(LoadOnEngineThread()); break;
     case SGP_Action::OpenAndPlay:
       if (OpenFilm()) StartPlaying(); else ReportError();
       break;
@@ -265,13 +283,37 @@ void SGP_Player::OnCommand() {
     case SGP_Action::Pause: PausePlaying(); break;
     case SGP_Action::Resume: ResumePlaying(); break;
     case SGP_Action::Seek: SeekFrame(c.argument, 0); break;
+    case SGP_Action::OpenPausedUnlessOpen:
+      if (m_filmReady && m_film->IsOpen()) break;
+      if (OpenFilm()) m_state = SGP_STATE_PAUSED; else ReportError();
+      break;
     case SGP_Action::Ignore: break;
   }
 }
 
+// A film that plays or waits paused is stopped first: the reader is about to read another.
+bool SGP_Player::LoadOnEngineThread() {
+  m_timer->KillTimer();
+  m_state = SGP_STATE_STOPPED;
+  m_fileName = m_loadPath;
+  const bool read = ReadFilmInfo();
+  CloseFilm();  // reading the header closed the reader again, on every path
+  if (!read) ReportError();
+  return read;
+}
+
+void SGP_Player::FinishLoad(bool loaded) {
+  m_loaded = loaded;
+  SetEvent(m_loadDone.Get());
+}
+
+// A reader may also close itself on a read error.
+void SGP_Player::PublishFilmState() { m_filmOpen = m_film && m_film->IsOpen(); }
+
 void SGP_Player::CloseFilm() {
   if (m_film) m_film->Close();
   m_filmReady = false;
+  m_filmOpen = false;
 }
 
 // Every failure closes the reader again: a film left open with a bad header would otherwise be
@@ -299,6 +341,7 @@ bool SGP_Player::OpenFilm() {
     return false;
   }
   m_time.frameCount = static_cast<int32_t>(h.lastFrame);
+  m_frameCount = m_time.frameCount;
   m_frameRate = m_time.rate = static_cast<int32_t>(h.frameRate);
   UpdateInterval();
   if (!MakeFrameBitmap(h)) {
@@ -317,6 +360,7 @@ bool SGP_Player::OpenFilm() {
   }
   m_status = SGP_OK;
   m_filmReady = true;
+  m_filmOpen = true;
   return true;
 }
 
@@ -595,43 +639,4 @@ void SGP_Player::OnEndOfFilm() {
 void SGP_Player::ReportError() {
   if (m_timer) m_timer->KillTimer();
   Send(m_notify, SGPM_ERROR, 0, m_status);
-}
-
-bool SGP_Player::Reachable(HWND window) const { return !Closing() && window && IsWindow(window); }
-
-LRESULT SGP_Player::Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!Reachable(window)) return 0;
-  DWORD_PTR result = 0;
-  SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, m_sendTimeout, &result);
-  return static_cast<LRESULT>(result);
-}
-
-void SGP_Player::PostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (Reachable(window)) PostMessageA(window, message, wParam, lParam);
-}
-
-// The copy has two owners. A window that has begun to handle the message when the send times
-// out releases it when done; a message that the system drops unhandled leaves its few bytes
-// behind, which is the price of never reading freed memory.
-LRESULT SGP_Player::SendCopy(HWND window, UINT message, SGP_SharedMessage::Slot slot,
-                             const void* data, size_t size, LPARAM other) {
-  if (!Reachable(window)) return 0;
-  SGP_SharedMessage* shared = SGP_SharedMessage::Make(message, slot, data, size, other, 2);
-  if (!shared) return 0;
-  DWORD_PTR result = 0;
-  if (!SendMessageTimeoutA(window, SGPM_SHARED, 0, reinterpret_cast<LPARAM>(shared), SMTO_NORMAL,
-                           m_sendTimeout, &result) &&
-      GetLastError() == ERROR_INVALID_WINDOW_HANDLE) {
-    shared->Release();  // never queued: the window's share too
-  }
-  shared->Release();
-  return static_cast<LRESULT>(result);
-}
-
-void SGP_Player::PostCopy(HWND window, UINT message, const void* data, size_t size) {
-  if (!Reachable(window)) return;
-  SGP_SharedMessage* shared =
-      SGP_SharedMessage::Make(message, SGP_SharedMessage::kInLParam, data, size, 0, 1);
-  if (shared && !PostMessageA(window, SGPM_SHARED, 0, reinterpret_cast<LPARAM>(shared)))
-    shared->Release();
 }

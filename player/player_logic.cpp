@@ -32,6 +32,8 @@ SGP_Action SGP_CommandAction(int command, int state) {
     case SGP_CMD_PAUSE: return playing ? SGP_Action::Pause : SGP_Action::Ignore;
     case SGP_CMD_RESUME: return paused ? SGP_Action::Resume : SGP_Action::Ignore;
     case SGP_CMD_SEEK: return SGP_Action::Seek;
+    case SGP_CMD_OPENUNLESSOPEN: return SGP_Action::OpenPausedUnlessOpen;
+    case SGP_CMD_LOAD: return SGP_Action::Load;
     default: return SGP_Action::Ignore;
   }
 }

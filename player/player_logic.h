@@ -32,6 +32,8 @@ enum class SGP_Action {
   Pause,
   Resume,
   Seek,               // seek to the argument; the state stays
+  OpenPausedUnlessOpen,  // the engine, which alone knows, opens the film paused when it is closed
+  Load,               // stop, and read the header of the film to load
 };
 SGP_Action SGP_CommandAction(int command, int state);
 

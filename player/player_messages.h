@@ -45,6 +45,8 @@ enum SGP_Command : int32_t {
   SGP_CMD_PAUSE = 5,
   SGP_CMD_RESUME = 6,
   SGP_CMD_SEEK = 7,  // frame number
+  SGP_CMD_OPENUNLESSOPEN = 8,  // argument 1: open paused, unless the film is open already
+  SGP_CMD_LOAD = 9,            // read the header of the film LoadFile names
 };
 
 // Views of the main dialog (wParam of SGPM_STATE).

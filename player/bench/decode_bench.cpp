@@ -1,9 +1,11 @@
 // The player's reading path through a dense 1920x1080 film: every block read through FilmIO,
 // payloads reassembled, checked and uncompressed, each rectangle checked against the picture and
 // its rows converted into a frame buffer (the native stand-in for the engine's conversion into its
-// frame bitmap). decode_vs_zlib sets that against bare uncompress of the same payloads, measured
-// alternately in one run; decode_vs_realtime, the film's length over the time it takes, is
-// printed for information (below 1 the player could not keep up).
+// frame bitmap). decode_vs_zlib sets that against bare uncompress of the same payloads in
+// estimated cycles under callgrind (bench_cost.h: the row conversion is memory-bound and
+// uncompress is not, so a timed ratio moved with the machine's load); outside callgrind the timed
+// ratio and decode_vs_realtime, the film's length over the time it takes, are printed for
+// information (below 1 the player could not keep up).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <zlib.h>
 
 #include "bench.h"
+#include "bench_cost.h"
 #include "film_io.h"
 #include "frame_paint.h"
 #include "player_logic.h"
@@ -138,27 +141,28 @@ int main() {
   brivo::Check(WriteFilm(path, &stored), "decode_vs_zlib", "writing the film");
   std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kHeight, 0);
   std::vector<uint8_t> plain(static_cast<size_t>(SGP_DibStride(kWidth)) * kHeight);
-  int frames = 0;
-  std::vector<double> reading, bare;
-  for (int run = 0; run < 7; ++run) {
-    reading.push_back(brivo::Seconds([&] { frames = PlayAsFastAsPossible(path, picture); }));
-    brivo::Check(frames == kFrames, "decode_vs_zlib", "reading the film back");
+  const auto reading = [&] {
+    brivo::Check(PlayAsFastAsPossible(path, picture) == kFrames, "decode_vs_zlib",
+                 "reading the film back");
+  };
+  const auto bare = [&] {
     bool ok = true;
-    bare.push_back(brivo::Seconds([&] {
-      for (const Stored& s : stored) {
-        uLongf size = s.rawLength;
-        ok = ok && uncompress(plain.data(), &size, s.bytes.data(), uLong(s.bytes.size())) == Z_OK;
-      }
-    }));
+    for (const Stored& s : stored) {
+      uLongf size = s.rawLength;
+      ok = ok && uncompress(plain.data(), &size, s.bytes.data(), uLong(s.bytes.size())) == Z_OK;
+    }
     brivo::Check(ok, "decode_vs_zlib", "uncompress");
+  };
+  brivo::ReportCostRatio("decode_vs_zlib",
+                         "reading, checking and converting a dense 1920x1080 film / uncompress of "
+                         "its payloads",
+                         reading, bare, 15, 1.3);
+  if (!brivo::UnderCallgrind()) {
+    const double seconds = brivo::MedianSeconds(reading, 7);
+    brivo::PrintInfo("decode_vs_realtime", double(kFrames) / kFrameRate / seconds,
+                     "the film's real-time length / the time to read and convert it (higher is "
+                     "better; no goal: an absolute figure)");
   }
   remove(path.c_str());
-  const double seconds = brivo::Median(reading);
-  brivo::PrintFigure("decode_vs_zlib", seconds / brivo::Median(bare), 1.3,
-                     "reading, checking and converting a dense 1920x1080 film / uncompress of its "
-                     "payloads");
-  brivo::PrintInfo("decode_vs_realtime", double(kFrames) / kFrameRate / seconds,
-                   "the film's real-time length / the time to read and convert it (higher is "
-                   "better; no goal: an absolute figure)");
   return 0;
 }

@@ -13,7 +13,6 @@ namespace {
 // Records the engine calls as text, e.g. "stop open0 seek25 resume".
 class RecordingEngine : public DialogEngine {
 public:
-  bool open = false;
   bool acceptSeek = true;
   int frames = 10;
   std::vector<std::string> calls;
@@ -28,7 +27,7 @@ public:
   bool CmdPause() override { return Add("pause"); }
   bool CmdResume() override { return Add("resume"); }
   bool CmdStop() override { return Add("stop"); }
-  bool IsFilmOpen() override { return open; }
+  bool CmdOpenUnlessOpen() override { return Add("reopen"); }
   int FrameCount() override { return frames; }
 
   std::string Calls() const {
@@ -49,41 +48,36 @@ TEST(MainDialogButtons, EngineCallsByModePositionAndDrag) {
   const struct {
     Button button;
     int mode, p;
-    bool dragged, open, acceptSeek;
+    bool dragged, acceptSeek;
     const char* calls;
     int postView;
   } cases[] = {
-      // Paused: resume, or seek to the dragged position first.
-      {Play, kModePaused, 4, false, true, true, "resume", SGPS_PLAYING},
-      {Play, kModePaused, 25, true, true, true, "seek25 resume", SGPS_PLAYING},
-      {Play, kModePaused, 25, true, true, false, "seek25", SGPS_PLAYING},
-      // Paused over a film the engine closed at its end: opened paused again first.
-      {Play, kModePaused, 25, true, false, true, "open1 seek25 resume", SGPS_PLAYING},
-      {Play, kModePaused, 25, false, false, true, "open1 resume", SGPS_PLAYING},
+      // Paused: resume, or seek to the dragged position first. The film may have ended under
+      // the paused view: the engine opens it again first unless it is open.
+      {Play, kModePaused, 4, false, true, "reopen resume", SGPS_PLAYING},
+      {Play, kModePaused, 25, true, true, "reopen seek25 resume", SGPS_PLAYING},
+      {Play, kModePaused, 25, true, false, "reopen seek25", SGPS_PLAYING},
       // Otherwise from the start, or from the dragged position by way of a paused open.
-      {Play, kModeIdle, 7, false, false, true, "stop open0", SGPS_PLAYING},
-      {Play, kModeIdle, 7, true, false, true, "open1 seek7 resume", SGPS_PLAYING},
-      {Play, kModeIdle, 7, true, true, false, "seek7", SGPS_PLAYING},
+      {Play, kModeIdle, 7, false, true, "stop open0", SGPS_PLAYING},
+      {Play, kModeIdle, 7, true, true, "reopen seek7 resume", SGPS_PLAYING},
+      {Play, kModeIdle, 7, true, false, "reopen seek7", SGPS_PLAYING},
       // Next while paused: the next frame, the dragged one itself, or round to the first.
-      {Next, kModePaused, 4, false, true, true, "step5", -1},
-      {Next, kModePaused, 10, false, true, true, "step1", -1},
-      {Next, kModePaused, 8, true, true, true, "step8", -1},
-      {Next, kModePaused, 8, true, false, true, "open1 step8", -1},
+      {Next, kModePaused, 4, false, true, "reopen step5", -1},
+      {Next, kModePaused, 10, false, true, "reopen step1", -1},
+      {Next, kModePaused, 8, true, true, "reopen step8", -1},
       // Stopped after the end: open paused and show frame 1.
-      {Next, kModeIdle, 10, false, false, true, "stop open1 step1", SGPS_PLAYING},
-      {Next, kModeIdle, 6, true, false, true, "open1 step6", SGPS_PLAYING},
-      {Next, kModeIdle, 6, true, true, true, "step6", SGPS_PLAYING},
+      {Next, kModeIdle, 10, false, true, "stop open1 step1", SGPS_PLAYING},
+      {Next, kModeIdle, 6, true, true, "reopen step6", SGPS_PLAYING},
       // Previous while paused never goes below frame 1.
-      {Previous, kModePaused, 5, false, true, true, "back4", -1},
-      {Previous, kModePaused, 1, false, true, true, "back1", -1},
-      {Previous, kModePaused, 8, true, false, true, "open1 back8", -1},
-      {Previous, kModeIdle, 5, false, false, true, "stop open1 step4", SGPS_PLAYING},
-      {Previous, kModeIdle, 1, false, true, true, "stop step1", SGPS_PLAYING},
-      {Previous, kModeIdle, 3, true, true, true, "step3", SGPS_PLAYING},
+      {Previous, kModePaused, 5, false, true, "reopen back4", -1},
+      {Previous, kModePaused, 1, false, true, "reopen back1", -1},
+      {Previous, kModePaused, 8, true, true, "reopen back8", -1},
+      {Previous, kModeIdle, 5, false, true, "stop reopen step4", SGPS_PLAYING},
+      {Previous, kModeIdle, 1, false, true, "stop reopen step1", SGPS_PLAYING},
+      {Previous, kModeIdle, 3, true, true, "reopen step3", SGPS_PLAYING},
   };
   for (const auto& c : cases) {
     RecordingEngine e;
-    e.open = c.open;
     e.acceptSeek = c.acceptSeek;
     ButtonOutcome o = c.button == Play       ? PressPlay(e, c.mode, c.p, c.dragged)
                       : c.button == Next     ? PressNext(e, c.mode, c.p, c.dragged)

@@ -18,6 +18,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -40,11 +41,6 @@ bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 30000) {
   }
 }
 
-void PumpFor(DWORD ms) {
-  const DWORD start = GetTickCount();
-  PumpUntil([&] { return GetTickCount() - start >= ms; }, ms + 1000);
-}
-
 std::string Text(HWND hwnd) {
   char text[512] = "";
   GetWindowTextA(hwnd, text, sizeof text);
@@ -55,6 +51,23 @@ std::string Text(HWND hwnd) {
 HFONT FontOf(HWND control) {
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
   return font ? font : g_dialogFont;
+}
+
+// What the engine reported to the main window, seen on the way in: the frame of each position
+// report, and the markers the test posted to itself.
+constexpr UINT kSettleMarker = WM_APP + 40;
+WNDPROC g_playerMainProc = nullptr;
+std::vector<int> g_reportedFrames;
+int g_settleMarkers = 0;
+
+LRESULT CALLBACK ReportsSeen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kSettleMarker) {
+    ++g_settleMarkers;
+    return 0;
+  }
+  if (msg == SGPM_POSITION && lParam)
+    g_reportedFrames.push_back(reinterpret_cast<const SGP_TimeInfo*>(lParam)->frame);
+  return CallWindowProcA(g_playerMainProc, hwnd, msg, wParam, lParam);
 }
 
 // One main window for the program: without a window manager, Wine waits seconds for every
@@ -74,7 +87,9 @@ protected:
     ASSERT_NE(nullptr, s_dialog);
     s_movie = FindWindowA(PLAYER_CLASS_PLAY, nullptr);
     ASSERT_NE(nullptr, s_movie);
-    PumpFor(100);
+    g_playerMainProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(s_main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ReportsSeen)));
+    ASSERT_TRUE(Settle());
   }
   static void TearDownTestSuite() {
     SendMessageA(s_main, WM_CLOSE, 0, 0);
@@ -95,22 +110,51 @@ protected:
   static void Drag(int frame) {
     SendMessageA(Item(1018), TBM_SETPOS, TRUE, frame);
     SendMessageA(s_dialog, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(Item(1018)));
-    PumpFor(50);
+    ASSERT_TRUE(FrameIs(std::to_string(frame).c_str()));
   }
-  static void Load(int end = 0) {
+  // Every message posted to this thread so far has been handled (a thread's posted messages
+  // come in the order they were posted): the views the dialog posted to itself have applied.
+  static bool Settle() {
+    const int before = g_settleMarkers;
+    PostMessageA(s_main, kSettleMarker, 0, 0);
+    return PumpUntil([&] { return g_settleMarkers > before; });
+  }
+  // The engine has reported `frame` since it had made `since` reports: a step, a seek's end
+  // and a stop (frame 0) each end with that report.
+  static size_t Reports() { return g_reportedFrames.size(); }
+  static bool Reported(size_t since, int frame) {
+    return PumpUntil([&] {
+      for (size_t i = since; i < g_reportedFrames.size(); ++i)
+        if (g_reportedFrames[i] == frame) return true;
+      return false;
+    });
+  }
+  // The frame shown stands still for ten frame intervals (the film has 10 frames a second);
+  // false when it still moves after a generous time.
+  static bool StandsStill(std::string* frame) {
+    *frame = ItemText(1023);
+    DWORD since = GetTickCount();
+    return PumpUntil([&] {
+      if (ItemText(1023) != *frame) {
+        *frame = ItemText(1023);
+        since = GetTickCount();
+      }
+      return GetTickCount() - since >= 1000;
+    });
+  }
+  static void Load(int end = 0, const std::string& film = s_film, const char* frames = "12") {
     PlayerOptions o;
-    o.file = s_film.c_str();
+    o.file = film.c_str();
     o.fileGiven = 1;
     o.noplay = 1;
     o.end = end;
     o.endGiven = end ? 1 : 0;
     o.noplay = end ? 0 : 1;
     SendMessageA(s_main, SGPM_OPTIONS, 0, reinterpret_cast<LPARAM>(&o));
-    ASSERT_TRUE(PumpUntil([] { return ItemText(1025) == "12"; }));
+    ASSERT_TRUE(PumpUntil([&] { return ItemText(1025) == frames; }));
   }
   // The film's pixel as the frame-buffer window shows it.
   static COLORREF Pixel(int x, int y) {
-    PumpFor(50);
     HWND frame = GetWindow(s_movie, GW_CHILD);
     RedrawWindow(s_movie, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     brivo::ScopedGetDC dc(frame);
@@ -174,23 +218,26 @@ TEST_F(MainDialogTest, PlaysPausesStepsAndSeeksByTheSlider) {
   EXPECT_EQ("9", ItemText(1023));
   EXPECT_EQ(testfilm::kBackground, Pixel(Centre(9).x, Centre(9).y));
   // Next goes to the dragged frame itself.
+  size_t since = Reports();
   Press(1048);
-  ASSERT_TRUE(PumpUntil([] { return Text(s_movie) == Title("paused"); }));
-  PumpFor(300);
+  ASSERT_TRUE(Reported(since, 9));
+  EXPECT_EQ(Title("paused"), Text(s_movie));
   EXPECT_EQ("9", ItemText(1023));
   EXPECT_EQ(testfilm::SquareColour(9), Pixel(Centre(9).x, Centre(9).y));
   EXPECT_EQ(testfilm::kBackground, Pixel(Centre(10).x, Centre(10).y));
 
   // At the last frame Next wraps to the first; Previous stays at 1.
   Drag(12);
+  since = Reports();
   Press(1048);
-  ASSERT_TRUE(FrameIs("12"));
-  PumpFor(300);
+  ASSERT_TRUE(Reported(since, 12));
+  since = Reports();
   Press(1048);
+  ASSERT_TRUE(Reported(since, 1));
   ASSERT_TRUE(FrameIs("1"));
-  PumpFor(300);
+  since = Reports();
   Press(1049);
-  PumpFor(300);
+  ASSERT_TRUE(Reported(since, 1));
   EXPECT_EQ("1", ItemText(1023));
 
   // Play from the pause with a dragged position seeks there and plays on to the end.
@@ -224,7 +271,7 @@ TEST_F(MainDialogTest, PlayAfterTheEndPlaysFromTheDraggedPosition) {
     if (pause == 1)
       SetWindowLongPtrA(s_main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mainProc));
     if (pause == 2) Press(1019);
-    PumpFor(100);
+    ASSERT_TRUE(Settle());
     Drag(7);
     EXPECT_EQ("7", ItemText(1023));
     Press(1013);
@@ -244,8 +291,9 @@ TEST_F(MainDialogTest, EndFramePausesAndClosingTheMovieWindowPauses) {
   Load(5);  // plays at once and stops at frame 5
   ASSERT_TRUE(FrameIs("5"));
   ASSERT_TRUE(Stopped());
-  PumpFor(500);
-  EXPECT_EQ("5", ItemText(1023));
+  std::string stopped;
+  ASSERT_TRUE(StandsStill(&stopped));
+  EXPECT_EQ("5", stopped);
   // The stop point is over: the next paint takes its mark away.
   RedrawWindow(s_dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   EXPECT_FALSE(IsWindowVisible(Item(1039)));
@@ -253,7 +301,7 @@ TEST_F(MainDialogTest, EndFramePausesAndClosingTheMovieWindowPauses) {
 
   // Play from the start again, then the movie window's close box pauses.
   Press(1014);
-  PumpFor(100);
+  ASSERT_TRUE(FrameIs("-"));
   Press(1013);
   ASSERT_TRUE(PumpUntil([] { return ItemText(1023) == "3" || ItemText(1023) == "4"; }));
   SendMessageA(s_movie, WM_CLOSE, 0, 0);
@@ -261,19 +309,12 @@ TEST_F(MainDialogTest, EndFramePausesAndClosingTheMovieWindowPauses) {
   EXPECT_FALSE(IsWindowVisible(s_movie));
   EXPECT_TRUE(IsWindow(s_movie));
   // The paused view comes before the engine takes the Pause: a frame it was already showing
-  // may still land. Paused means the frame then stands still, for ten frame intervals.
-  std::string paused = ItemText(1023);
-  DWORD since = GetTickCount();
-  EXPECT_TRUE(PumpUntil([&] {
-    if (ItemText(1023) != paused) {
-      paused = ItemText(1023);
-      since = GetTickCount();
-    }
-    return GetTickCount() - since >= 1000;
-  }));
+  // may still land. Paused means the frame then stands still.
+  std::string paused;
+  EXPECT_TRUE(StandsStill(&paused));
   EXPECT_NE("12", paused);
   Press(1014);
-  PumpFor(100);
+  EXPECT_TRUE(FrameIs("-"));
 }
 
 // Closing the movie window while stopped (at the end of the film, or after Stop) leaves the
@@ -292,7 +333,7 @@ TEST_F(MainDialogTest, ClosingTheMovieWindowWhileStoppedKeepsPlayWorking) {
     }
     ASSERT_TRUE(Stopped());
     SendMessageA(s_movie, WM_CLOSE, 0, 0);
-    PumpFor(200);
+    ASSERT_TRUE(Settle());  // the Pause that the close posted has been handled
     EXPECT_TRUE(Enabled(1013));
     EXPECT_FALSE(Enabled(1019));
     EXPECT_EQ("Brivola Player", Text(s_movie));
@@ -327,8 +368,9 @@ TEST_F(MainDialogTest, SlidersSoundAndUnknownErrors) {
   EXPECT_FALSE(Enabled(1053));
 
   // A code without a text shows no box: straight to the stopped view.
+  const size_t since = Reports();
   SendMessageA(s_main, SGPM_ERROR, 0, 9);
-  PumpFor(100);
+  ASSERT_TRUE(Reported(since, 0));  // the stop it asked for
   EXPECT_TRUE(Enabled(1013));
   EXPECT_TRUE(Enabled(1014));
   EXPECT_FALSE(Enabled(1019));
@@ -365,6 +407,7 @@ void WhileBoxShows(const std::function<void()>& show, const std::function<void(H
 TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
   Load();
   std::string versionLine, misfits = "not looked at";
+  int measured = 0;
   std::vector<RECT> lines;  // the shown lines, in the box's client coordinates
   std::vector<std::string> texts;
   RECT client = {};
@@ -381,12 +424,15 @@ TEST_F(MainDialogTest, AboutButtonShowsTheAboutBoxUntilItsCloseButton) {
       texts.push_back(Text(line));
     }
     versionLine = Text(GetDlgItem(box, 1038));
-    misfits = Describe(TextsThatDoNotFit(box, FontOf));
+    const TextFit fit = MeasureTexts(box, FontOf);
+    misfits = Describe(fit);
+    measured = fit.measured;
     closed = PostMessageA(box, WM_COMMAND, 40003, 0) != 0;
   });
   EXPECT_TRUE(closed);
   EXPECT_EQ("Brivola Player Version 1.2", versionLine);
   EXPECT_EQ("", misfits);
+  EXPECT_EQ(2, measured);  // the two lines shown
   // Two lines with text, no empty third one, one under the other in the middle of the panel.
   ASSERT_EQ(2u, lines.size());
   EXPECT_EQ("Produced by Brivola", texts[1]);
@@ -431,13 +477,14 @@ TEST_F(MainDialogTest, AFilmThatDoesNotLoadAfterOneThatDidLeavesNothingToPlay) {
   o.file = testfilm::TempPath("missing.sgm").c_str();
   o.fileGiven = 1;
   std::string box;
+  const size_t since = Reports();
   WhileBoxShows([&] { SendMessageA(s_main, SGPM_OPTIONS, 0, reinterpret_cast<LPARAM>(&o)); },
                 [&](HWND b) {
                   box = Text(b);
                   PostMessageA(b, WM_COMMAND, IDOK, 0);
                 });
   EXPECT_EQ("Brivola Player Error", box);
-  PumpFor(300);  // the stop that the box sends reports a position, which must offer nothing
+  ASSERT_TRUE(Reported(since, 0));  // the stop the box sends reports a position: it offers nothing
   EXPECT_EQ(nullptr, ShownBox());
   for (int id : {1013, 1048, 1049, 1018}) EXPECT_FALSE(Enabled(id)) << id;
   EXPECT_TRUE(Enabled(40002));
@@ -456,8 +503,63 @@ TEST_F(MainDialogTest, EveryTextFitsItsControl) {
   SetDlgItemTextA(s_dialog, 1025, "888888");
   SetDlgItemTextA(s_dialog, 1056, "400 %");
   SetDlgItemTextA(s_dialog, 1057, "100 %");
-  EXPECT_EQ("", Describe(TextsThatDoNotFit(s_dialog, FontOf)));
+  const TextFit fit = MeasureTexts(s_dialog, FontOf);
+  EXPECT_EQ("", Describe(fit));
+  EXPECT_EQ(11, fit.measured);  // the seven labels and four values
   Load();  // the real texts again
+}
+
+// Windows of this thread's desktop from the top down: true when `upper` comes before `lower`.
+bool Above(HWND upper, HWND lower) {
+  for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (w == lower) return true;
+  return false;
+}
+
+// A film cut in half plays to the cut. The "File corrupted." box then shows in front of the
+// movie window the user is watching, owned by it, and the player stops.
+TEST_F(MainDialogTest, AFilmCutInHalfPlaysToTheCutThenItsBoxShowsInFront) {
+  const std::string cut = testfilm::TempPath("cut.sgm");
+  ASSERT_TRUE(testfilm::Write(cut, 60, 10));
+  {
+    brivo::ScopedHandle file(CreateFileA(cut.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(INVALID_HANDLE_VALUE, file.Get());
+    ASSERT_NE(INVALID_SET_FILE_POINTER,
+              SetFilePointer(file.Get(), static_cast<LONG>(GetFileSize(file.Get(), nullptr) / 2),
+                             nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(file.Get()));
+  }
+  Load(0, cut, "60");
+  Press(1013);
+  ASSERT_TRUE(PumpUntil([] { return IsWindowVisible(s_movie) != 0; }));
+
+  std::string text, frame;
+  HWND shown = nullptr, owner = nullptr, foreground = nullptr;
+  bool inFront = false;
+  std::atomic<bool> looked{false};
+  WhileBoxShows([&] { PumpUntil([&] { return looked.load(); }); },
+                [&](HWND box) {
+                  char line[256] = "";
+                  GetDlgItemTextA(box, 0xFFFF, line, sizeof line);
+                  text = line;
+                  shown = box;
+                  frame = ItemText(1023);
+                  owner = GetWindow(box, GW_OWNER);
+                  foreground = GetForegroundWindow();
+                  inFront = Above(box, s_movie);
+                  PostMessageA(box, WM_COMMAND, IDOK, 0);
+                  looked = true;
+                });
+  EXPECT_EQ("File corrupted.", text);
+  EXPECT_GE(atoi(frame.c_str()), 20) << "the frames before the cut play";
+  EXPECT_EQ(s_movie, owner);
+  EXPECT_EQ(shown, foreground);
+  EXPECT_TRUE(inFront);
+  EXPECT_TRUE(PumpUntil([] { return ShownBox() == nullptr; }));
+  EXPECT_TRUE(Stopped());
+  DeleteFileA(cut.c_str());
+  Load();
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The playback engine against scripted films, reporting to a window that records its messages.
 #include "engine_test_support.h"
 
+#include "engine_calls.h"
+#include "main_dialog_logic.h"
+
+#include <thread>
+
 namespace {
 
 using namespace enginetest;
@@ -159,6 +164,95 @@ TEST_F(EngineTest, StepToTheLastFrameEndsWithoutPaused) {
   EXPECT_EQ(0u, m_recorder.Count(SGPM_PAUSED));
   EXPECT_EQ(SGP_STATE_STOPPED, m_engine->State());
   EXPECT_EQ(kFrames, m_recorder.Last(SGPM_POSITION)->frame);
+}
+
+// Pause, then Play, Next or Previous, pressed while the engine reads the film's last block: the
+// film ends and closes before the engine gets to the presses. Whether to open it again is decided
+// when the engine does get there, so each press still acts on the film.
+TEST_F(EngineTest, APressWhileTheFilmEndsActsOnTheFilmOpenedAgain) {
+  enum Button { Play, Next, Previous };
+  const struct {
+    const char* name;
+    Button button;
+    int p;
+    bool dragged;
+    int frame;  // the first frame shown after the end
+  } cases[] = {
+      {"play from a dragged position", Play, 3, true, 4},  // sought to 3, then on
+      {"next", Next, 3, false, 4},
+      {"previous", Previous, 5, false, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete m_engine;
+    m_recorder.log.clear();
+    brivo::ScopedHandle held(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    brivo::ScopedHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    ScriptedFilm* film = MakeFilm();
+    film->holdAt = static_cast<int>(film->blocks.size()) - 1;  // the end block
+    film->held = held.Get();
+    film->release = release.Get();
+    Make(film);
+    m_engine->LoadFile("fixture.sgm");
+    ASSERT_TRUE(m_engine->CmdOpen(0));
+    ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(held.Get(), 0) == WAIT_OBJECT_0; }));
+
+    EngineCalls calls(m_engine);
+    PressPause(calls, kModePlaying);
+    if (c.button == Play) PressPlay(calls, kModePaused, c.p, c.dragged);
+    if (c.button == Next) PressNext(calls, kModePaused, c.p, c.dragged);
+    if (c.button == Previous) PressPrevious(calls, kModePaused, c.p, c.dragged);
+    const size_t before = m_recorder.log.size();
+    SetEvent(release.Get());
+
+    ASSERT_TRUE(PumpUntilMessage(SGPM_END));
+    std::vector<int> frames;
+    ASSERT_TRUE(PumpUntil([&] {
+      frames.clear();
+      bool ended = false;
+      for (size_t i = before; i < m_recorder.log.size(); ++i) {
+        const Record& r = m_recorder.log[i];
+        if (r.message == SGPM_END) ended = true;
+        if (ended && r.message == SGPM_POSITION && r.frame > 0) frames.push_back(r.frame);
+      }
+      return !frames.empty();
+    })) << "nothing shown after the end";
+    EXPECT_EQ(c.frame, frames.front());
+    if (c.button == Play) {
+      EXPECT_TRUE(PumpUntilMessage(SGPM_END, 2));  // played on to the end again
+    } else {
+      EXPECT_TRUE(PumpUntilState(SGP_STATE_PAUSED));
+    }
+    EXPECT_EQ(0u, m_recorder.Count(SGPM_ERROR));
+  }
+}
+
+// A film loaded while the engine is still reading (just after a Stop was pressed, say) waits for
+// the engine: the reader is never used by two threads at once.
+TEST_F(EngineTest, LoadingWhileTheEngineReadsWaitsForIt) {
+  brivo::ScopedHandle held(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  brivo::ScopedHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  brivo::ScopedHandle touched(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  ScriptedFilm* film = MakeFilm();
+  film->holdAt = 3;
+  film->held = held.Get();
+  film->release = release.Get();
+  film->touched = touched.Get();
+  Make(film);
+  ASSERT_TRUE(m_engine->LoadFile("fixture.sgm"));
+  ASSERT_TRUE(m_engine->CmdOpen(0));
+  ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(held.Get(), 0) == WAIT_OBJECT_0; }));
+  // Lets the read go on at once when the reader is touched meanwhile, else after a generous time.
+  std::thread reader([&] {
+    WaitForSingleObject(touched.Get(), 1000);
+    SetEvent(release.Get());
+  });
+  const bool loaded = m_engine->LoadFile("fixture.sgm");
+  reader.join();
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(0, film->overlaps.load());
+  EXPECT_EQ(SGP_STATE_STOPPED, m_engine->State());
+  EXPECT_FALSE(m_engine->IsFilmOpen());
 }
 
 struct ErrorCase {

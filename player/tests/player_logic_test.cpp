@@ -35,7 +35,10 @@ TEST(SGP_CommandAction, TableOverEveryState) {
       {SGP_CMD_PAUSE, A::Ignore, A::Pause, A::Ignore},
       {SGP_CMD_RESUME, A::Ignore, A::Ignore, A::Resume},
       {SGP_CMD_SEEK, A::Seek, A::Seek, A::Seek},
-      {8, A::Ignore, A::Ignore, A::Ignore},
+      {SGP_CMD_OPENUNLESSOPEN, A::OpenPausedUnlessOpen, A::OpenPausedUnlessOpen,
+       A::OpenPausedUnlessOpen},
+      {SGP_CMD_LOAD, A::Load, A::Load, A::Load},
+      {10, A::Ignore, A::Ignore, A::Ignore},
       {-1, A::Ignore, A::Ignore, A::Ignore},
   };
   for (const auto& r : rows) {

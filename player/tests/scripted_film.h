@@ -2,6 +2,8 @@
 // would (a fresh record per item, payloads the caller frees), with failures on request.
 #pragma once
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +32,15 @@ public:
   // The file ends inside this block: reading it fails and leaves a half-filled record, and so does
   // every read after it.
   int cutAt = -1;
+  // Reading this block first sets `held` and waits for `release` (both set by the test), so a
+  // test can act while the engine is inside that read.
+  int holdAt = -1;
+  HANDLE held = nullptr;
+  HANDLE release = nullptr;
+  // Opens while a read is held there: the reader used by two threads at once. `touched` (if
+  // given) is set at the first.
+  std::atomic<int> overlaps{0};
+  HANDLE touched = nullptr;
 
   std::atomic<int> opens{0};
   std::atomic<int> closes{0};
@@ -37,6 +48,10 @@ public:
 
   bool Open(const char* p) override {
     ++opens;
+    if (m_holding) {
+      ++overlaps;
+      if (touched) SetEvent(touched);
+    }
     if (!p || path != p) {
       m_status = openStatus;
       return false;
@@ -80,6 +95,13 @@ public:
       item->record = r;
       m_status = 6;
       return false;
+    }
+    if (holdAt >= 0 && static_cast<int>(m_pos) == holdAt && held && release) {
+      holdAt = -1;
+      m_holding = true;
+      SetEvent(held);
+      WaitForSingleObject(release, 30000);
+      m_holding = false;
     }
     const ScriptedBlock& b = blocks[m_pos];
     ++m_pos;
@@ -170,4 +192,5 @@ private:
 
   size_t m_pos = 0;
   std::atomic<int> m_status{0};
+  std::atomic<bool> m_holding{false};
 };

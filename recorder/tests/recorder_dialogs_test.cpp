@@ -123,13 +123,17 @@ TEST(RecorderDialogs, EveryTextFitsAndTheAboutBoxLinesSitOnItsPanel) {
   // Folded out, so that the panel and its pages have their places.
   SendMessageA(dialog, WM_COMMAND, IDC_SETTINGS_TOGGLE, 0);
   SendMessageA(dialog, WM_NULL, 0, 0);
-  EXPECT_EQ("", Describe(TextsThatDoNotFit(main, fonts)));
+  const TextFit window = MeasureTexts(main, fonts);
+  EXPECT_EQ("", Describe(window));
+  EXPECT_EQ(26, window.measured);  // the main dialog's and every settings page's texts
 
   PostMessageA(dialog, WM_COMMAND, IDC_INFO, 0);
   HWND about = app.WaitTop("#32770", "");
   ASSERT_NE(nullptr, about);
   ASSERT_TRUE(WaitUntil([&] { return GetWindowTextLengthA(GetDlgItem(about, IDC_ABOUT_LINE2)) > 0; }));
-  EXPECT_EQ("", Describe(TextsThatDoNotFit(about, fonts)));
+  const TextFit box = MeasureTexts(about, fonts);
+  EXPECT_EQ("", Describe(box));
+  EXPECT_EQ(2, box.measured);  // the two lines shown
   int shown = 0;
   for (int id : {IDC_ABOUT_LINE1, IDC_ABOUT_LINE2, IDC_ABOUT_LINE3}) {
     HWND line = GetDlgItem(about, id);
