@@ -78,7 +78,7 @@ public:
   void SetSeekIndexing(bool on);
 
   FilmStatus Status() const { return status; }
-  int CurrentFrame() const { return int(currentFrame); }
+  int CurrentFrame() const { return int(place.currentFrame); }
   const FilmHeaderRecord& Header() const { return header; }
 
 private:
@@ -121,17 +121,25 @@ private:
   void DropContainer();
   void DeleteBlocks();
 
+  // Where the reader stands in the data stream and what it knows of the key frames before that:
+  // Open starts it afresh.
+  struct Place {
+    uint32_t currentFrame = 0;     // the frame being read, or the marker a scan stopped at
+    uint32_t nextBlockOffset = 0;  // data-stream offset of the next block to decode
+    int32_t lastKeyFrame = -1;     // the last key frame met; -1 none
+    uint32_t lastKeyFrameOffset = 0;  // where reading resumes for it
+    uint32_t scannedBackward = 0;  // the last scan that found its frame went backwards
+    // The last GoToFrame's backward scan passed the key frame of the frame it stopped at.
+    bool scanPassedOwnKeyFrame = false;
+  };
+
   uint32_t formatVersion = 0;
   int payloadLevel = kFilmPayloadLevel;
   FilmHeaderRecord header;
   uint32_t lastBlockOffset = 0;
   uint32_t firstBlock = 0;
   uint32_t cancel = 0;
-  int32_t lastKeyFrame = 0;
-  uint32_t lastKeyFrameOffset = 0;
-  uint32_t currentFrame = 0;
-  uint32_t nextBlockOffset = 0;
-  uint32_t scannedBackward = 0;
+  Place place;
   VELDFilmC* container = nullptr;
   FilmStatus status = kFilmNotOpened;
   uint32_t open = 0;
@@ -143,14 +151,12 @@ private:
   uint8_t headerRead = 0;
 
   // Seeking through the index: steps taken in memory leave the container's position to be
-  // settled at nextBlockOffset before anything reads.
+  // settled at place.nextBlockOffset before anything reads.
   enum { kIndexNotBuilt, kIndexReady, kIndexUnavailable };
   FilmSeekIndex seekIndex;
   uint8_t indexState = kIndexNotBuilt;
   uint8_t seekIndexing = 1;
   uint8_t indexedPositionPending = 0;
-  // The last GoToFrame's backward scan passed the key frame of the frame it stopped at.
-  bool scanPassedOwnKeyFrame = false;
   // Writer: what a failed record goes back to, and what was lost.
   uint32_t recordChainOffset = 0;
   uint32_t recordFirstBlock = 0;

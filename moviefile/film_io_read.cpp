@@ -51,12 +51,7 @@ bool FilmIO::Open(const char* path) {
   // Nothing of a previous film may shape how this one is read.
   endOfData = 0;
   cancel = 0;
-  currentFrame = 0;
-  nextBlockOffset = 0;
-  scannedBackward = 0;
-  scanPassedOwnKeyFrame = false;
-  lastKeyFrameOffset = 0;
-  lastKeyFrame = -1;
+  place = Place();
   header = FilmHeaderRecord();
   headerRead = 0;
   DropSeekIndex();
@@ -178,7 +173,7 @@ int FilmIO::DecodeFront(YMsgStructClass& block) {
 
 void FilmIO::ConsumeFront(int length) {
   readBuffer->Consume(unsigned(length));
-  nextBlockOffset += uint32_t(length);
+  place.nextBlockOffset += uint32_t(length);
 }
 
 uint32_t FilmIO::FrameRawLimit() const {
@@ -244,14 +239,14 @@ bool FilmIO::ReadFrameBlock(FilmFrameBlock& block, FilmReadItem* item, Pending& 
   item->type = kFilmFrameBlock;
   item->record = record;
 
-  if (record->frameNumber != currentFrame) {
+  if (record->frameNumber != place.currentFrame) {
     LogPrintf(0, "CHANGE FRAME NR !\n");
-    currentFrame = record->frameNumber;
+    place.currentFrame = record->frameNumber;
   }
   status = kFilmOk;
   if (record->kind == kFilmKeyFrame) {
-    lastKeyFrame = int32_t(currentFrame);
-    lastKeyFrameOffset = nextBlockOffset;
+    place.lastKeyFrame = int32_t(place.currentFrame);
+    place.lastKeyFrameOffset = place.nextBlockOffset;
   }
   if (record->kind == kFilmKeyFrame || record->kind == kFilmChangedRect) {
     pending.sound = false;
@@ -363,9 +358,9 @@ bool FilmIO::AppendPiece(FilmDataBlock& block, FilmReadItem* item, Pending& pend
 
 // The trace of every block read, and of every data block that completes a payload.
 void FilmIO::LogBlock(uint8_t type, const FilmBlock& base, int length, bool completed) const {
-  const unsigned offset = nextBlockOffset;
+  const unsigned offset = place.nextBlockOffset;
   const unsigned prev = base.prevBlock.value;
-  const unsigned frame = currentFrame;
+  const unsigned frame = place.currentFrame;
   switch (type) {
     case kFilmFrameBlock:
       LogPrintf(0, 1, "CurBlock: %u FrameNr: %u Blocklen: %d PrevBlock: %u EVENT :%u\n", offset,

@@ -34,7 +34,7 @@ bool FilmIO::SeekReadPosition() {
   if (!container) return false;
   indexedPositionPending = 0;
   ClearReadBuffer();
-  if (container->Seek(nextBlockOffset) != VELDFilmC::kOk) return false;
+  if (container->Seek(place.nextBlockOffset) != VELDFilmC::kOk) return false;
   endOfData = 0;
   return true;
 }
@@ -45,7 +45,7 @@ bool FilmIO::SettleIndexedPosition() {
   if (!indexedPositionPending) return true;
   indexedPositionPending = 0;
   ClearReadBuffer();
-  if (container->Seek(nextBlockOffset) != VELDFilmC::kOk) {
+  if (container->Seek(place.nextBlockOffset) != VELDFilmC::kOk) {
     status = kFilmInvalidFrame;
     return false;
   }
@@ -66,16 +66,16 @@ bool FilmIO::SeekBlock(int64_t offset) {
 bool FilmIO::StepFrameMarker(uint32_t* frameOut, bool* keyFrameSeen, bool forward) {
   if (indexState == kIndexReady && !cancel) {
     FilmSeekIndex::ScanState scan;
-    scan.pos = indexedPositionPending ? nextBlockOffset : uint32_t(container->Tell());
-    scan.currentFrame = currentFrame;
-    scan.lastKeyFrame = lastKeyFrame;
-    scan.lastKeyFrameOffset = lastKeyFrameOffset;
+    scan.pos = indexedPositionPending ? place.nextBlockOffset : uint32_t(container->Tell());
+    scan.currentFrame = place.currentFrame;
+    scan.lastKeyFrame = place.lastKeyFrame;
+    scan.lastKeyFrameOffset = place.lastKeyFrameOffset;
     if (seekIndex.Step(&scan, forward, keyFrameSeen)) {
       *frameOut = scan.currentFrame;
-      currentFrame = scan.currentFrame;
-      nextBlockOffset = scan.pos;
-      lastKeyFrame = scan.lastKeyFrame;
-      lastKeyFrameOffset = scan.lastKeyFrameOffset;
+      place.currentFrame = scan.currentFrame;
+      place.nextBlockOffset = scan.pos;
+      place.lastKeyFrame = scan.lastKeyFrame;
+      place.lastKeyFrameOffset = scan.lastKeyFrameOffset;
       indexedPositionPending = 1;
       status = kFilmOk;
       return true;
@@ -162,17 +162,17 @@ bool FilmIO::StepFrameMarkerInFile(uint32_t* frameOut, bool* keyFrameSeen, bool 
     const uint32_t length = block->GetLength();
     if (type == kFilmFrameBlock) {
       if (frame.kind.value == kFilmKeyFrame) {
-        lastKeyFrame = int32_t(frame.frameNumber.value);
-        lastKeyFrameOffset = pos;
+        place.lastKeyFrame = int32_t(frame.frameNumber.value);
+        place.lastKeyFrameOffset = pos;
         *keyFrameSeen = true;
       }
       const uint32_t number = frame.frameNumber.value;
       const bool stop = frame.kind.value == kFilmFrameMarker &&
-                        (forward ? number > currentFrame : number < currentFrame);
+                        (forward ? number > place.currentFrame : number < place.currentFrame);
       if (stop) {
         *frameOut = number;
-        currentFrame = number;
-        nextBlockOffset = pos;
+        place.currentFrame = number;
+        place.nextBlockOffset = pos;
         if (!seekTo(pos)) return false;  // leave the container at the marker
         status = kFilmOk;
         return true;
@@ -196,9 +196,9 @@ bool FilmIO::ScanToFrame(uint32_t frame, bool forward) {
     bool keyFrameSeen = false;
     if (!StepFrameMarker(&reached, &keyFrameSeen, forward)) return false;
     if (reached == frame) {
-      scannedBackward = forward ? 0 : 1;
+      place.scannedBackward = forward ? 0 : 1;
       // A backward scan meets a frame's key frame before its marker.
-      scanPassedOwnKeyFrame = !forward && keyFrameSeen && lastKeyFrame == int32_t(reached);
+      place.scanPassedOwnKeyFrame = !forward && keyFrameSeen && place.lastKeyFrame == int32_t(reached);
       return true;
     }
   }
@@ -207,12 +207,12 @@ bool FilmIO::ScanToFrame(uint32_t frame, bool forward) {
 bool FilmIO::GoToFrame(unsigned frame) {
   status = kFilmNotOpened;
   if (!open || !container) return false;
-  scanPassedOwnKeyFrame = false;
+  place.scanPassedOwnKeyFrame = false;
   if (frame == 0) {
     status = kFilmInvalidFrame;
     return false;
   }
-  if (frame == currentFrame) {
+  if (frame == place.currentFrame) {
     if (!SeekReadPosition()) {
       status = kFilmCorrupted;
       return false;
@@ -225,7 +225,7 @@ bool FilmIO::GoToFrame(unsigned frame) {
     status = kFilmInvalidFrame;
     return false;
   }
-  const bool found = ScanToFrame(frame, currentFrame < frame);
+  const bool found = ScanToFrame(frame, place.currentFrame < frame);
   if (!SettleIndexedPosition() || !found) return false;
   status = kFilmOk;
   return true;
@@ -235,25 +235,25 @@ bool FilmIO::SeekKeyFrame(int frame) {
   status = kFilmNotOpened;
   if (!open) return false;
   if (!GoToFrame(frame > 0 ? unsigned(frame) : 0)) return false;
-  if (!scannedBackward) {
+  if (!place.scannedBackward) {
     // No key frame before the target (the recorder writes frame 1's after its marker): decoding
     // starts at the beginning of the film, as after Open.
-    if (lastKeyFrame < 0) {
+    if (place.lastKeyFrame < 0) {
       const bool ok = SeekBlock(0);
-      nextBlockOffset = 0;
-      currentFrame = 0;
+      place.nextBlockOffset = 0;
+      place.currentFrame = 0;
       return ok;
     }
-    const bool ok = SeekBlock(lastKeyFrameOffset);
-    nextBlockOffset = lastKeyFrameOffset;
-    currentFrame = uint32_t(lastKeyFrame);
+    const bool ok = SeekBlock(place.lastKeyFrameOffset);
+    place.nextBlockOffset = place.lastKeyFrameOffset;
+    place.currentFrame = uint32_t(place.lastKeyFrame);
     return ok;
   }
   // Frame 1 counts as a key frame; and a frame whose own key frame the scan has just passed
   // needs no earlier one.
-  if (currentFrame == 1 || scanPassedOwnKeyFrame) {
-    lastKeyFrame = int32_t(currentFrame);
-    lastKeyFrameOffset = nextBlockOffset;
+  if (place.currentFrame == 1 || place.scanPassedOwnKeyFrame) {
+    place.lastKeyFrame = int32_t(place.currentFrame);
+    place.lastKeyFrameOffset = place.nextBlockOffset;
     status = kFilmOk;
     return true;
   }
@@ -261,10 +261,10 @@ bool FilmIO::SeekKeyFrame(int frame) {
     uint32_t reached = 0;
     bool keyFrameSeen = false;
     if (!StepFrameMarker(&reached, &keyFrameSeen, false)) return false;
-    if (keyFrameSeen || currentFrame == 1) {  // frame 1 counts as a key frame
+    if (keyFrameSeen || place.currentFrame == 1) {  // frame 1 counts as a key frame
       if (!SettleIndexedPosition()) return false;
-      lastKeyFrame = int32_t(currentFrame);
-      lastKeyFrameOffset = nextBlockOffset;
+      place.lastKeyFrame = int32_t(place.currentFrame);
+      place.lastKeyFrameOffset = place.nextBlockOffset;
       status = kFilmOk;
       return true;
     }
