@@ -25,6 +25,13 @@ const uint32_t kMaxFramePayload = 256u << 20;
 // The writer compresses into a buffer twice the payload's size, so nothing stored is larger.
 const uint64_t kMaxStoredPerRaw = 2;
 
+// A header text into its NUL-padded field, cut to the field; an empty text has no bytes at all.
+void CopyText(char* field, size_t room, const YMsgArrayClass& text) {
+  memset(field, 0, room);
+  const size_t n = std::min<size_t>(size_t(text.DataSize()), room);
+  if (n > 0) memcpy(field, text.Data(), n);
+}
+
 uint32_t PieceCountFor(uint32_t storedBytes) {
   return uint32_t((uint64_t(storedBytes) + kFilmPieceSize - 1) / kFilmPieceSize);
 }
@@ -140,12 +147,8 @@ bool FilmIO::DecodeHeader(FilmHeaderBlock& block, const uint8_t* slot, int slotL
   } else {
     record->soundKind = 0;
   }
-  memset(record->creator, 0, sizeof record->creator);
-  memcpy(record->creator, block.creator.Data(),
-         std::min<size_t>(size_t(block.creator.DataSize()), sizeof record->creator));
-  memset(record->auxText, 0, sizeof record->auxText);
-  memcpy(record->auxText, block.auxText.Data(),
-         std::min<size_t>(size_t(block.auxText.DataSize()), sizeof record->auxText));
+  CopyText(record->creator, sizeof record->creator, block.creator);
+  CopyText(record->auxText, sizeof record->auxText, block.auxText);
   status = kFilmOk;
   return true;
 }

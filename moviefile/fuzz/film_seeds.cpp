@@ -1,6 +1,6 @@
 // Writes the fuzz target's seed corpus: films as the writer produces them, small ones of both
-// formats, and larger ones whose key frames span two pieces, with sound, and one whose whole
-// data stream is deflated by the container.
+// formats, and larger ones whose key frames span two pieces, with sound, one whose header texts
+// are empty, and one whose whole data stream is deflated by the container.
 #include "../tests/film_test_support.h"
 
 #include <string>
@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     film.height = 98;
     ok = write(film) && ok;
   }
+  // A header whose texts are both empty: no bytes to copy from.
+  ok = filmtest::WriteFilmWithEmptyHeaderTexts(dir + "/film" + std::to_string(++n) + ".sgm") && ok;
   filmtest::SampleFilm deflated;
   deflated.frames = 4;
   deflated.keyEvery = 2;
