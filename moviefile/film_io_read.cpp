@@ -176,6 +176,8 @@ int FilmIO::DecodeFront(YMsgStructClass& block) {
 
 void FilmIO::ConsumeFront(int length) {
   readBuffer->Consume(unsigned(length));
+  place.blockBeforeOffset = place.nextBlockOffset;
+  place.blockBeforeKnown = true;
   place.nextBlockOffset += uint32_t(length);
 }
 

@@ -66,13 +66,13 @@ bool FilmSeekIndex::Build(VELDFilmC& container) {
     if (!readable) break;
     base.ResetDecode();
     if (available < kFilmBaseLength || base.DecodeFromBytes(bytes, available) != 0) break;
-    if (base.blockLength.value < uint32_t(kFilmBaseLength)) break;
     if (!m_blocks.empty() && base.prevBlock.value != m_blocks.back()) break;
 
     const uint8_t type = base.type.value;
     uint64_t next = 0;
     if (type == kFilmDataBlock || type == kFilmSoundDataBlock) {
-      // Scans skip payloads by their stated length, unread.
+      // Scans skip payloads by their stated length, unread; other blocks go by what they decode.
+      if (base.blockLength.value < uint32_t(kFilmBaseLength)) break;
       next = uint64_t(pos) + base.blockLength.value;
       if (next > uint64_t(dataLength)) break;
     } else {
@@ -144,7 +144,7 @@ size_t FilmSeekIndex::FirstEntry(uint32_t pos, bool forward, bool* none) const {
   return i;
 }
 
-bool FilmSeekIndex::Step(ScanState* state, bool forward, bool* keyFrameSeen) {
+bool FilmSeekIndex::Step(ScanState* state, bool forward) {
   size_t i = 0;
   if (m_cursor < m_frames.size() && m_frames[m_cursor].offset == state->pos) {
     i = m_cursor;
@@ -155,21 +155,18 @@ bool FilmSeekIndex::Step(ScanState* state, bool forward, bool* keyFrameSeen) {
     if (none) return false;  // the step would run out of the covered blocks
   }
 
-  int32_t key = state->lastKeyFrame;
-  uint32_t keyOffset = state->lastKeyFrameOffset;
-  bool seen = false;
+  int32_t key = -1;
+  uint32_t keyOffset = 0;
   for (;;) {
     const Entry& e = m_frames[i];
     if (e.key) {
       key = int32_t(e.number);
       keyOffset = e.offset;
-      seen = true;
     } else if (forward ? e.number > state->currentFrame : e.number < state->currentFrame) {
       state->pos = e.offset;
       state->currentFrame = e.number;
-      state->lastKeyFrame = key;
-      state->lastKeyFrameOffset = keyOffset;
-      *keyFrameSeen = *keyFrameSeen || seen;
+      state->keyFrame = key;
+      state->keyFrameOffset = keyOffset;
       m_cursor = i;
       return true;
     }

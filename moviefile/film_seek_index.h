@@ -22,8 +22,8 @@ public:
   struct ScanState {
     uint32_t pos = 0;  // data-stream offset of the block the step starts at
     uint32_t currentFrame = 0;
-    int32_t lastKeyFrame = -1;
-    uint32_t lastKeyFrameOffset = 0;
+    int32_t keyFrame = -1;  // out: the key frame the step met last, in its direction; -1 none
+    uint32_t keyFrameOffset = 0;
   };
 
   // Reads the block headers through the container's direct reads; false when the film cannot be
@@ -31,10 +31,9 @@ public:
   bool Build(VELDFilmC& container);
 
   // One step to the next frame marker whose number lies beyond state->currentFrame in the
-  // direction, as the file scan takes it: key frames passed become the last key frame, and
-  // *keyFrameSeen tells whether the step passed one. False, with nothing changed, when the step
-  // would leave the covered run.
-  bool Step(ScanState* state, bool forward, bool* keyFrameSeen);
+  // direction, as the file scan takes it, telling the key frame it met last. False, with nothing
+  // changed, when the step would leave the covered run.
+  bool Step(ScanState* state, bool forward);
 
   void Clear();
   size_t BlockCount() const { return m_blocks.size(); }

@@ -48,6 +48,7 @@ struct SampleFilm {
   bool sound = true;
   int compression = 1;
   bool wholeStream = false;  // the container deflates the whole data stream when it closes
+  bool lastMarkerAlone = false;  // the end block follows the last marker, as a full disk leaves it
 };
 
 inline FilmHeaderRecord SampleHeader(const SampleFilm& film) {
@@ -90,6 +91,7 @@ inline std::vector<Item> WriteSampleFilm(const std::string& path, const SampleFi
     marker.frameNumber = uint32_t(f);
     io.WriteFrame(marker);
     expected.push_back({kFilmFrameBlock, kFilmFrameMarker, uint32_t(f), 0, 0, {}});
+    if (film.lastMarkerAlone && f == film.frames) break;
 
     const bool key = (f - 1) % film.keyEvery == 0;
     Bytes pixels = Pattern(key ? size_t(keyBytes) : size_t(48 + f * 7), unsigned(f));
