@@ -2,16 +2,13 @@
 // after a failed read. Each answer is held against a fresh reader's seek from the start, on
 // intact films and damaged ones, through the key-frame index and scanning the file.
 #include "film_io.h"
+#include "film_seek_answer.h"
 #include "film_test_support.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <filesystem>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,77 +53,6 @@ const Laid& Nth(const std::vector<Laid>& blocks, uint8_t type, int n, int kind =
     if (b.type == type && (kind < 0 || b.kind == kind) && n-- == 0) return b;
   static const Laid none = {0, 0, 0, 0};
   return none;
-}
-
-std::string ItemText(bool ok, FilmIO& io, const Item& item) {
-  std::ostringstream s;
-  if (!ok) {
-    s << "fails with " << io.Status();
-  } else {
-    s << "type " << item.type << " kind " << item.kind << " number " << item.number << " at "
-      << item.x << "," << item.y << " crc "
-      << crc32(0, item.payload.data(), uInt(item.payload.size()));
-  }
-  return s.str();
-}
-
-Item Next(FilmIO& io, bool* ok) {
-  FilmReadItem read = {13, nullptr};
-  *ok = io.ReadBlock(&read);
-  return TakeItem(read);
-}
-
-// What a reader shows once it has read on to the end of frame n: the frame events since the last
-// key frame, the last cursor sample, and what ended the frame; or the failure on the way.
-std::string PictureOf(FilmIO& io, unsigned n) {
-  std::string events, cursor;
-  for (;;) {
-    bool ok = false;
-    const Item item = Next(io, &ok);
-    if (!ok) return ItemText(ok, io, item);  // nothing of the frame can be shown
-    if (item.type == kFilmEndBlock) return events + cursor + "; then the end";
-    if (item.type == kFilmFrameBlock && item.kind == kFilmFrameMarker && item.number > n)
-      return events + cursor + "; then marker " + std::to_string(item.number);
-    if (item.type == kFilmFrameBlock && item.kind == kFilmKeyFrame) events.clear();
-    if (item.type == kFilmFrameBlock && item.kind != kFilmFrameMarker)
-      events += "[" + ItemText(true, io, item) + "]";
-    if (item.type == kFilmCursorBlock || item.type == kFilmCursorBlock2)
-      cursor = " cursor [" + ItemText(true, io, item) + "]";
-  }
-}
-
-// A GoToFrame answers with the frame reached and the item that follows. A SeekKeyFrame may land
-// on a later key frame than a fresh reader's (one it has just met going back), never after the
-// frame: what counts is the picture of the frame once read on to its end.
-struct Answer {
-  std::string text;
-  int landed = 0;         // the frame a SeekKeyFrame left the reader at
-  bool showsNothing = false;  // reading on from a SeekKeyFrame failed before the frame's end
-
-  // A later landing may pass by damage that stops a reader landing earlier.
-  bool Matches(const Answer& fresh) const {
-    return text == fresh.text || (fresh.showsNothing && !showsNothing && landed > fresh.landed);
-  }
-};
-
-Answer Seek(FilmIO& io, bool keyFrame, unsigned n) {
-  Answer answer;
-  std::ostringstream s;
-  const bool ok = keyFrame ? io.SeekKeyFrame(int(n)) : io.GoToFrame(n);
-  s << (ok ? "reached" : "refused") << " with " << io.Status();
-  if (ok && keyFrame) {
-    answer.landed = io.CurrentFrame();
-    const std::string picture = PictureOf(io, n);
-    answer.showsNothing = picture.compare(0, 5, "fails") == 0;
-    s << ", shows " << picture;
-  } else if (ok) {
-    s << ", frame " << io.CurrentFrame();
-    bool read = false;
-    const Item item = Next(io, &read);
-    s << ", then " << ItemText(read, io, item);
-  }
-  answer.text = s.str();
-  return answer;
 }
 
 // How a reader is brought into a state: open, its header read, then ReadBlock calls and seeks,
@@ -203,11 +129,7 @@ std::string CompareWithFreshReaders(const std::string& path, unsigned frames, bo
     FilmIO plain;
     Reach(plain, path, indexing, state);
     const unsigned beingRead = unsigned(plain.CurrentFrame());
-    bool ok = false;
-    const Item item = Next(plain, &ok);
-    Answer stay;
-    stay.text = "reached with 0, frame " + std::to_string(beingRead) + ", then " +
-                ItemText(ok, plain, item);
+    const Answer stay = KeptPlace(plain);
     for (int keyFrame = 0; keyFrame < 2; ++keyFrame) {
       for (unsigned n = 0; n <= frames + 1; ++n) {
         FilmIO io;
