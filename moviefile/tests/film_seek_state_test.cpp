@@ -183,11 +183,14 @@ TEST_F(FilmSeekStateTest, EverySeekAnswersAsFromTheStart) {
   Bytes shortLengths = intact;
   for (const Laid& b : {Nth(blocks, kFilmFrameBlock, 4, kFilmFrameMarker),
                         Nth(blocks, kFilmFrameBlock, 1, kFilmKeyFrame),
-                        Nth(blocks, kFilmCursorBlock2, 2), Nth(blocks, kFilmCursorBlock2, 6)})
+                        Nth(blocks, kFilmCursorBlock2, 2), Nth(blocks, kFilmCursorBlock2, 6)}) {
+    ASSERT_NE(0u, b.at);
     PutBe32(&shortLengths[b.at + 1], uint32_t(b.at % 9));
+  }
 
   // A key frame whose stored bytes no longer uncompress: the read of it fails, the rest is whole.
   // Key frames at 1, 5 and 9; each frame block is followed by its one piece.
+  ASSERT_NE(0u, Nth(blocks, kFilmFrameBlock, 1, kFilmKeyFrame).at);
   const size_t key5Piece = Nth(blocks, kFilmFrameBlock, 1, kFilmKeyFrame).at + 43;
   const size_t key5PieceLength = Be32(&intact[key5Piece + 1]);
   Bytes badPayload = intact;
@@ -198,25 +201,33 @@ TEST_F(FilmSeekStateTest, EverySeekAnswersAsFromTheStart) {
   cut.resize(cut.size() + kTrailer, 0);
   // Cut inside a block's base: no block at all where the failed read stopped.
   const size_t cursor5 = Nth(blocks, kFilmCursorBlock2, 4).at;
+  ASSERT_NE(0u, cursor5);
   Bytes cutBase(intact.begin(), intact.begin() + long(cursor5 + 4));
   cutBase.resize(cutBase.size() + kTrailer, 0);
 
   struct Case {
     const char* what;
     Bytes film;
+    bool readsWhole;  // to its end item
   };
   const Case cases[] = {
-      {"sound, compressed", intact},
-      {"version 1, raw", written(silent)},
-      {"the end block right after the last marker", written(markerLast)},
-      {"frame and cursor blocks with lengths below 9", shortLengths},
-      {"a key frame that does not uncompress", badPayload},
-      {"cut inside a key frame", cut},
-      {"cut inside a cursor block's first bytes", cutBase},
+      {"sound, compressed", intact, true},
+      {"version 1, raw", written(silent), true},
+      {"the end block right after the last marker", written(markerLast), true},
+      {"frame and cursor blocks with lengths below 9", shortLengths, true},
+      {"a key frame that does not uncompress", badPayload, false},
+      {"cut inside a key frame", cut, false},
+      {"cut inside a cursor block's first bytes", cutBase, false},
   };
   const std::string path = Path("film.sgm");
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileBytes(path, c.film));
+    {
+      FilmIO io;
+      ASSERT_TRUE(Reach(io, path, true, State())) << c.what;
+      const std::vector<Item> items = ReadItems(io);
+      EXPECT_EQ(c.readsWhole, !items.empty() && items.back().type == kFilmEndBlock) << c.what;
+    }
     for (bool indexing : {true, false}) {
       EXPECT_EQ("", CompareWithFreshReaders(path, unsigned(sound.frames), indexing))
           << c.what << (indexing ? ", through the index" : ", scanning the file");
