@@ -7,6 +7,7 @@
 #include <new>
 
 #include "about_box.h"
+#include "caller_report.h"
 #include "dialog_background.h"
 #include "dialog_fonts.h"
 #include "recorder_app.h"
@@ -40,6 +41,8 @@ struct MainDialogState {
   RecorderOptions options;
   int panelClosedByRecord;
   int panelOpen;
+  // Set while the Record that the command line's --record posted is on its way.
+  int commandLineStart;
 };
 
 MainDialogState* State(HWND hwnd) {
@@ -127,30 +130,46 @@ void RecorderDialog_ToggleSettings(HWND hwnd, MainDialogState* s) {
   }
 }
 
-void ShowStartError(HWND hwnd, int error) {
-  const char* text = nullptr;
+// The failed start's box text; null for an error that has no box.
+const char* StartErrorText(int error) {
   switch (error) {
-    case 1: text = "YGDI Mirror Driver not found !."; break;
-    case 2: text = "Error starting sound recording !"; break;
-    case 3: text = "YGDI Mirror Driver not ready - please reboot machine."; break;
-    case 4: text = "Error creating file !"; break;
-    default: return;
+    case 1: return "YGDI Mirror Driver not found !.";
+    case 2: return "Error starting sound recording !";
+    case 3: return "YGDI Mirror Driver not ready - please reboot machine.";
+    case 4: return "Error creating file !";
+    default: return nullptr;
   }
-  MessageBoxA(hwnd, text, "Error !", MB_ICONHAND);
 }
 
-// A stop that left its film incomplete: the box names the film. With nobody to click a box (a
-// command-line session, or the program ending) the debug log and the exit code say it instead.
+void ShowStartError(HWND hwnd, int error) {
+  const char* text = StartErrorText(error);
+  if (text) MessageBoxA(hwnd, text, "Error !", MB_ICONHAND);
+}
+
+// A --record start that failed has nobody at a box: its caller gets the text and an exit code,
+// and the program ends at once instead of idling until a --stop that would report success.
+void EndFailedCommandLineStart(MainDialogState* s) {
+  const char* text = StartErrorText(s->engine->GetError());
+  TellCaller(text ? text : "Error starting recording !");
+  g_exitCode = kExitStartFailed;
+  PostMessageA(s->mainWindow, WM_CLOSE, 0, 0);
+}
+
+// A stop that left its film incomplete: the box names the film. The caller's output and the exit
+// code say it too, and alone where nobody can click a box (a command-line session, the session's
+// end).
 void ReportIncompleteFilm(HWND hwnd, SGR_Recorder* engine, bool boxAllowed) {
   YStringC path;
   if (!engine || !engine->TakeIncompleteFilm(&path)) return;
   const YStringC text = IncompleteFilmText(path.Text());
-  LogNotice("%s\n", text.Text());
+  TellCaller(text.Text());
   g_exitCode = kExitFilmIncomplete;
   if (boxAllowed && !g_commandLineMode) MessageBoxA(hwnd, text.Text(), "Error !", MB_ICONHAND);
 }
 
 void RecorderDialog_OnRecord(HWND hwnd, MainDialogState* s) {
+  const bool fromCommandLine = s->commandLineStart != 0;
+  s->commandLineStart = 0;
   // A second press can come before the first one's posted view change has disabled the button.
   if (s->engine && s->engine->IsRecording()) return;
   PostMessageA(hwnd, SGM_SETUISTATE, 1, 0);
@@ -182,9 +201,13 @@ void RecorderDialog_OnRecord(HWND hwnd, MainDialogState* s) {
   if (s->engine->StartRecording()) return;
 
   PostMessageA(hwnd, SGM_SETUISTATE, 0, 0);
+  if (xp) UnregisterSessionNotification(hwnd);
+  if (fromCommandLine) {
+    EndFailedCommandLineStart(s);
+    return;
+  }
   placement.showCmd = SW_RESTORE;
   SetWindowPlacement(s->mainWindow, &placement);
-  if (xp) UnregisterSessionNotification(hwnd);
   ShowStartError(hwnd, s->engine->GetError());
 }
 
@@ -275,7 +298,18 @@ INT_PTR RecorderDialog_SGM_CMDLINEOPTIONS(HWND hwnd, LPARAM lParam) {
     file.enablecompression = 1;
     s->engine->Settings().SetFile(file, 1);
   }
+  s->commandLineStart = 1;
   PostMessageA(hwnd, WM_COMMAND, IDC_RECORD, 0);
+  return 1;
+}
+
+// The main window is closing: a recording ends here, while its box can still be shown.
+INT_PTR RecorderDialog_SGM_ENDRECORDING(HWND hwnd, WPARAM boxAllowed) {
+  MainDialogState* s = State(hwnd);
+  if (!s || !s->engine || !s->engine->IsRecording()) return 0;
+  if (IsWinXP()) UnregisterSessionNotification(hwnd);
+  s->engine->RequestStopRecording();
+  ReportIncompleteFilm(hwnd, s->engine, boxAllowed != 0);
   return 1;
 }
 
@@ -308,6 +342,7 @@ INT_PTR CALLBACK RecorderDialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_WTSSESSION_CHANGE: return RecorderDialog_WM_WTSSESSION_CHANGE(hwnd, wParam);
     case SGM_CMDLINEOPTIONS: return RecorderDialog_SGM_CMDLINEOPTIONS(hwnd, lParam);
     case SGM_SETUISTATE: return RecorderDialog_SGM_SETUISTATE(hwnd, wParam);
+    case SGM_ENDRECORDING: return RecorderDialog_SGM_ENDRECORDING(hwnd, wParam);
     case SGM_SETMAINWINDOW: return RecorderDialog_SGM_SETMAINWINDOW(hwnd, lParam);
     default: return 0;
   }

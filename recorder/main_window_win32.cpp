@@ -1,7 +1,8 @@
 // The recorder's top-level window. It holds the main dialog on top and the settings panel below
 // it, and shows or hides the panel by changing its own height. Closing it saves the settings,
-// stops a recording and ends the message loop; the window itself lives on to process exit. The
-// end of the session closes it before the handler returns.
+// stops a recording (with the box of an incomplete film, as Stop shows it) and ends the message
+// loop; the window itself lives on to process exit. The end of the session closes it before the
+// handler returns, without a box.
 #include "main_window.h"
 
 #include <new>
@@ -63,21 +64,26 @@ LRESULT RECORDER_WindowProc_WM_CREATE(HWND hwnd, const CREATESTRUCTA* create) {
   return 0;
 }
 
-LRESULT RECORDER_WindowProc_WM_CLOSE(HWND hwnd) {
+// boxAllowed: false at the session's end, which no box may hold up.
+LRESULT CloseMainWindow(HWND hwnd, bool boxAllowed) {
   MainWindowState* s = State(hwnd);
   if (!s) return 0;
+  // A close that comes while the incomplete film's box waits finds nothing left to close.
+  SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   FlushSettings();
-  // The dialog's destruction stops a recording and detaches the mirror display.
+  SendMessageA(s->dialog, SGM_ENDRECORDING, boxAllowed ? 1 : 0, 0);
+  // The dialog's destruction detaches the mirror display.
   DestroyWindow(s->dialog);
   DestroyWindow(s->panel);
   // Start-up's handles would name dead windows in the message loop.
   g_mainDialog = nullptr;
   g_settingsPanel = nullptr;
   PostQuitMessage(0);
-  SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   delete s;
   return 0;
 }
+
+LRESULT RECORDER_WindowProc_WM_CLOSE(HWND hwnd) { return CloseMainWindow(hwnd, true); }
 
 LRESULT RECORDER_WindowProc_WM_QUERYENDSESSION(HWND hwnd) {
   PostMessageA(hwnd, WM_CLOSE, 0, 0);
@@ -87,7 +93,7 @@ LRESULT RECORDER_WindowProc_WM_QUERYENDSESSION(HWND hwnd) {
 // Once this returns the process may be ended before a posted close runs: the close, and with it
 // the end of a recording, happens here.
 LRESULT RECORDER_WindowProc_WM_ENDSESSION(HWND hwnd, WPARAM ending) {
-  if (ending) RECORDER_WindowProc_WM_CLOSE(hwnd);
+  if (ending) CloseMainWindow(hwnd, false);
   return 0;
 }
 

@@ -17,10 +17,15 @@ extern HWND g_settingsPanel;
 extern int g_commandLineMode;
 // 0 idle, 1 recording; the lamp follows it.
 extern int g_uiState;
-// WinMain's answer: 0, or kExitFilmIncomplete once a stop left a film incomplete, so that a
-// command-line session, which shows no boxes, still tells its caller.
+// WinMain's answer, so that a command-line session, which shows no boxes, still tells its
+// caller: 0, or one of the codes below.
 extern int g_exitCode;
+// A stop left a film incomplete.
 const int kExitFilmIncomplete = 2;
+// The start failed: the settings file does not open, or the --record start could not begin.
+const int kExitStartFailed = 3;
+// A command-line start found a recorder already running; it showed that one and did nothing else.
+const int kExitAlreadyRunning = 4;
 // The dialogs' fonts, made when the main dialog initialises and kept to the end.
 extern HFONT g_normalFont;
 extern HFONT g_boldFont;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "about_box.h"
+#include "caller_report.h"
 #include "main_window.h"
 #include "recorder_app.h"
 #include "recorder_cmdline.h"
@@ -58,13 +59,30 @@ void InitRecorder() {
   RegisterSkinControls(g_recorderInstance);
 }
 
-// The running recorder's main window, or null when this is the first recorder (or the first one
-// has no main window yet).
-HWND CheckSingleInstance() {
+// The running recorder's window may not be there yet: its splash comes first.
+const DWORD kRunningWindowBoundMs = 10000;
+
+// True when another recorder holds the instance mutex; *window gets its main window, or null when
+// none came within the bound. Either way this start must not become a second recorder.
+bool AnotherRecorderRuns(HWND* window) {
+  *window = nullptr;
   g_instanceMutex = CreateMutexA(nullptr, TRUE, RECORDER_MUTEX_NAME);
-  if (!g_instanceMutex || GetLastError() != ERROR_ALREADY_EXISTS) return nullptr;
-  return FindWindowA(RECORDER_WINDOW_CLASS, RECORDER_WINDOW_TITLE);
+  if (!g_instanceMutex || GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  const DWORD start = GetTickCount();
+  while (!(*window = FindWindowA(RECORDER_WINDOW_CLASS, RECORDER_WINDOW_TITLE)) &&
+         GetTickCount() - start < kRunningWindowBoundMs) {
+    Sleep(100);
+  }
+  return true;
 }
+
+void BringToFront(HWND window) {
+  if (!window) return;
+  ShowWindow(window, SW_SHOWNORMAL);
+  SetForegroundWindow(window);
+}
+
+const char kSettingsErrorText[] = "Error in configuration file. Please remove rozideva.ini file !";
 
 void SignalStopRecording() {
   YEventC* stop = new (std::nothrow) YEventC(RECORDER_STOP_EVENT_NAME);
@@ -208,10 +226,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
       break;
   }
 
-  if (HWND running = CheckSingleInstance()) {
-    ShowWindow(running, SW_SHOWNORMAL);
+  HWND running = nullptr;
+  if (AnotherRecorderRuns(&running)) {
+    BringToFront(running);
     delete parser;
-    return 0;
+    // A person who starts it again wanted that window; a script's start did not happen.
+    if (parseResult == YCmdLineC::NO_ARGUMENT) return 0;
+    TellCaller(running ? "A recorder is already running: its window was brought to the front, "
+                         "and this start does nothing else."
+                       : "A recorder is already running: this start does nothing.");
+    return kExitAlreadyRunning;
   }
 
   SGR_Recorder* engine = new (std::nothrow) SGR_Recorder;
@@ -222,8 +246,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 
   const YStringC path = SettingsFilePath();
   if (!engine->Settings().Open(path.Text())) {
-    MessageBoxA(nullptr, "Error in configuration file. Please remove rozideva.ini file !",
-                "Brivola Recorder Error", MB_ICONHAND);
+    TellCaller(kSettingsErrorText);
+    if (parseResult == YCmdLineC::NO_ARGUMENT) {
+      MessageBoxA(nullptr, kSettingsErrorText, "Brivola Recorder Error", MB_ICONHAND);
+    }
+    g_exitCode = kExitStartFailed;
   } else {
     if (parseResult == YCmdLineC::NO_ARGUMENT) {
       ShowAboutBox(instance, IDD_ABOUT, nullptr, RecorderAboutLook(), ABOUT_MODE_SPLASH);

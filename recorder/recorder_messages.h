@@ -11,6 +11,7 @@ enum : unsigned {
   SGM_SETUISTATE = 0xE06,       // wParam 0 idle, 1 recording
   SGM_SHOWSETTINGS = 0xE07,     // wParam 1 show, 0 hide
   SGM_SETMAINWINDOW = 0xE08,    // lParam the main window
+  SGM_ENDRECORDING = 0xE09,     // wParam 1 when a box may report an incomplete film
 };
 
 #define RECORDER_WINDOW_CLASS "RIzadarEzuzozi"

@@ -15,42 +15,65 @@ namespace {
 
 bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
+bool Fill(GrabPlan* plan, int64_t left, int64_t top, int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0 || !FitsInt32(width) || !FitsInt32(height)) return false;
+  if (!FitsInt32(left) || !FitsInt32(top) || !FitsInt32(left + width) || !FitsInt32(top + height)) return false;
+  if (DibImageSize(static_cast<int32_t>(width), static_cast<int32_t>(height)) == 0) return false;
+  plan->width = static_cast<int32_t>(width);
+  plan->height = static_cast<int32_t>(height);
+  plan->left = static_cast<int32_t>(left);
+  plan->top = static_cast<int32_t>(top);
+  plan->right = static_cast<int32_t>(left + width);
+  plan->bottom = static_cast<int32_t>(top + height);
+  plan->ok = true;
+  return true;
+}
+
 }  // namespace
 
 GrabPlan PlanGrab(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t targetWidth,
                   int32_t targetHeight, bool scaling, int percent) {
   GrabPlan plan = {};
-  int64_t l = left, t = top;
-  int64_t w = static_cast<int64_t>(right) - left;
-  int64_t h = static_cast<int64_t>(bottom) - top;
-  if (w == 0) {
+  int64_t l = left, t = top, r = right, b = bottom;
+  if (r - l == 0) {
     l = 0;
     t = 0;
-    w = targetWidth;
-    h = targetHeight;
+    r = targetWidth;
+    b = targetHeight;
   }
+  const int64_t w = r - l, h = b - t;
   if (w < 0 || h <= 0 || !FitsInt32(w) || !FitsInt32(h)) return plan;
-  plan.srcLeft = static_cast<int32_t>(l);
-  plan.srcTop = static_cast<int32_t>(t);
-  plan.srcWidth = static_cast<int32_t>(w);
-  plan.srcHeight = static_cast<int32_t>(h);
-  if (scaling) {
-    w = ScaleByPercent(w, percent);
-    h = ScaleByPercent(h, percent);
-    l = ScaleByPercent(l, percent);
-    t = ScaleByPercent(t, percent);
-  }
-  if (w <= 0 || h <= 0 || !FitsInt32(w) || !FitsInt32(h)) return plan;
-  if (!FitsInt32(l + w) || !FitsInt32(t + h) || DibImageSize(static_cast<int32_t>(w), static_cast<int32_t>(h)) == 0) {
+  if (!scaling) {
+    plan.srcLeft = static_cast<int32_t>(l);
+    plan.srcTop = static_cast<int32_t>(t);
+    plan.srcWidth = static_cast<int32_t>(w);
+    plan.srcHeight = static_cast<int32_t>(h);
+    Fill(&plan, l, t, w, h);
     return plan;
   }
-  plan.width = static_cast<int32_t>(w);
-  plan.height = static_cast<int32_t>(h);
-  plan.left = static_cast<int32_t>(l);
-  plan.top = static_cast<int32_t>(t);
-  plan.right = static_cast<int32_t>(l + w);
-  plan.bottom = static_cast<int32_t>(t + h);
-  plan.ok = true;
+  // A rectangle scaled by itself rounds its edges apart from its neighbours' and averages other
+  // pixels than the key frame does: its part of the picture comes from the whole-target mapping.
+  const int64_t tw = targetWidth, th = targetHeight;
+  const int64_t sw = ScaleByPercent(tw, percent), sh = ScaleByPercent(th, percent);
+  if (tw <= 0 || th <= 0 || sw <= 0 || sh <= 0 || !FitsInt32(sw) || !FitsInt32(sh)) return plan;
+  l = l < 0 ? 0 : l;
+  t = t < 0 ? 0 : t;
+  r = r > tw ? tw : r;
+  b = b > th ? th : b;
+  if (r <= l || b <= t) return plan;
+  int64_t dl, dr, dt, db, sl, sr, st, sb;
+  ScaledSpan(l, r, tw, sw, &dl, &dr);
+  ScaledSpan(t, b, th, sh, &dt, &db);
+  SourceSpan(dl, dr, tw, sw, &sl, &sr);
+  SourceSpan(dt, db, th, sh, &st, &sb);
+  plan.scaled = true;
+  plan.srcLeft = static_cast<int32_t>(sl);
+  plan.srcTop = static_cast<int32_t>(st);
+  plan.srcWidth = static_cast<int32_t>(sr - sl);
+  plan.srcHeight = static_cast<int32_t>(sb - st);
+  plan.mapping = ScaleMapping{static_cast<int32_t>(tw), static_cast<int32_t>(th), static_cast<int32_t>(sw),
+                              static_cast<int32_t>(sh)};
+  Fill(&plan, dl, dt, dr - dl, db - dt);
   return plan;
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "picture_scale.h"
+
 // Counts frame markers between key frames: the first marker after construction brings one, then
 // every (interval + 1)-th.
 class KeyFrameCounter {
@@ -19,17 +21,25 @@ private:
 // v × percent / 100 as the capture does it (v × percent × 10 / 1000, toward zero), in 64 bits.
 int64_t ScaleByPercent(int64_t v, int percent);
 
-// What to grab for one change rectangle and what to store afterwards.
+// What to grab for one change rectangle and what to store afterwards. Unscaled, the source
+// rectangle is the picture. Scaled, the source rectangle holds the target pixels that the
+// picture averages (ScalePart with the mapping of the whole target onto the whole picture), so
+// that every picture pixel gets the value a key frame of the same screen shows there.
 struct GrabPlan {
   bool ok;
+  bool scaled;
   int32_t srcLeft, srcTop;    // source rectangle on the target
   int32_t srcWidth, srcHeight;
+  ScaleMapping mapping;       // scaled: the whole target onto the whole picture
   int32_t width, height;      // the picture (after scaling)
   int32_t left, top, right, bottom;  // the rectangle stored in the message
 };
 
 // Width 0 grabs the whole target (left and top 0). A height of 0 or less, a negative width, a
-// scale that rounds a side to 0, or a size past what a picture can hold is a failed plan.
+// size past what a picture can hold, or (scaled) a rectangle outside the target or a target that
+// scales to nothing is a failed plan. Scaled, the stored rectangle holds every picture pixel
+// whose share of the target overlaps the change, so changes that touch on the screen give
+// rectangles that touch in the film.
 GrabPlan PlanGrab(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t targetWidth,
                   int32_t targetHeight, bool scaling, int percent);
 

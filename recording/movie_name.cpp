@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "file_helpers.h"
+
 YStringC MakeMovieFileName(int year, int month, int day, int hour, int minute, int second) {
   char text[64];
   snprintf(text, sizeof text, "%4d%02d%02d%02d%02d%02d.sgm", year, month, day, hour, minute,
@@ -19,12 +21,9 @@ YStringC MovieFilePath(const FileSettings& file, const char* stampName) {
   return path;
 }
 
-bool MovieFileExists(const char* path) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  fclose(f);
-  return true;
-}
+// The file's status, not an open for reading: a film that another program holds without read
+// sharing, or that this user may not read, still has its name.
+bool MovieFileExists(const char* path) { return FileExists(path) != 0; }
 
 bool ChooseFreeMoviePath(YStringC* path, FileExistsFn exists) {
   if (!exists(path->Text())) return true;

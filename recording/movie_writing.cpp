@@ -2,9 +2,10 @@
 
 #include "capture_math.h"
 
-void WriteVideoMessage(FilmIO* writer, int compression, CaptureMessage& message,
-                       uint32_t* lastFrame) {
-  if (message.kind != CAPTURE_KIND_CHANGE) return;
+bool WriteVideoMessage(FilmIO* writer, int compression, CaptureMessage& message,
+                       uint32_t* lastFrame, FilmPictureState* picture) {
+  if (message.kind != CAPTURE_KIND_CHANGE) return false;
+  bool lost = false;
   switch (message.type) {
     case CMT_FRAME_MARKER: {
       FilmFrameRecord frame;
@@ -18,8 +19,10 @@ void WriteVideoMessage(FilmIO* writer, int compression, CaptureMessage& message,
     case CMT_RECT_OP4:
     case CMT_RECT_OP5:
     case CMT_KEY_FRAME: {
+      const bool key = message.type == CMT_KEY_FRAME;
+      if (!key && picture && picture->awaitingKeyFrame) break;
       FilmFrameRecord frame;
-      frame.kind = message.type == CMT_KEY_FRAME ? 0 : 1;
+      frame.kind = key ? 0 : 1;
       frame.left = message.left;
       frame.top = message.top;
       frame.right = message.right;
@@ -28,7 +31,9 @@ void WriteVideoMessage(FilmIO* writer, int compression, CaptureMessage& message,
       frame.data = message.payload;
       frame.length = message.length;
       frame.compression = uint32_t(compression);
-      writer->WriteFrame(frame);
+      lost = !writer->WriteFrame(frame);
+      // Only a key frame or a rectangle over a whole picture gets here.
+      if (picture) picture->awaitingKeyFrame = lost;
       break;
     }
     case CMT_CURSOR: {
@@ -49,6 +54,7 @@ void WriteVideoMessage(FilmIO* writer, int compression, CaptureMessage& message,
       break;
   }
   message.Release();
+  return lost;
 }
 
 void WriteSoundPacket(FilmIO* writer, int compression, SoundPacket& packet) {

@@ -9,11 +9,21 @@
 #include "film_io.h"
 #include "settings_store.h"
 
+// What the film's picture holds so far. A changed rectangle drawn over a picture that lost a
+// key frame or another rectangle keeps the film wrong until the next key frame, with nothing in
+// the film to show it; so after such a loss rectangles are dropped until a key frame is in.
+struct FilmPictureState {
+  bool awaitingKeyFrame = false;
+};
+
 // A change record (kind 1) goes out as a frame block (types 0..5) or a cursor block (type 6)
 // and is released; anything else is neither written nor released. A frame marker that reached
-// the file becomes *lastFrame.
-void WriteVideoMessage(FilmIO* writer, int compression, CaptureMessage& message,
-                       uint32_t* lastFrame);
+// the file becomes *lastFrame. With picture, a changed rectangle after a lost picture record is
+// dropped (and released) until a key frame was written. Answers true when this call lost a key
+// frame or a rectangle (a failed write, or a grab that brought no pixels): the caller asks the
+// capture for a key frame, so that the film mends soon.
+bool WriteVideoMessage(FilmIO* writer, int compression, CaptureMessage& message,
+                       uint32_t* lastFrame, FilmPictureState* picture = nullptr);
 
 // A data packet (kind 2) goes out as a sound block and is released; anything else is ignored.
 void WriteSoundPacket(FilmIO* writer, int compression, SoundPacket& packet);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "movie_writing.h"
 #include "settings_store.h"
 #include "sound_interleave.h"
 #include "ysync.h"
@@ -102,6 +103,7 @@ private:
   SGR_ScreenCapture* NewCheckedCapture(int waitId, uint32_t* deviceState);
 
   uint32_t m_lastFrame = 0;
+  FilmPictureState m_picture;  // engine thread, from the start of a recording
   std::atomic<int> m_error{RECORDER_OK};
   YWaitSetC m_waitSet;
   YEventC m_quit{RECORDER_ID_QUIT};

@@ -135,6 +135,7 @@ bool SGR_Recorder::StartRecording() {
   // Checked first: a start refused here must not touch the running recording's state.
   if (m_capture) return false;
   m_lastFrame = 0;
+  m_picture = FilmPictureState();
   SoundSettings sound;
   m_settings.GetSound(sound, 0);
   m_soundOn = sound.usesound == 1 ? 1 : 0;
@@ -257,7 +258,9 @@ bool SGR_Recorder::OpenMovie() {
 }
 
 void SGR_Recorder::WriteVideoMessage(CaptureMessage& message) {
-  ::WriteVideoMessage(m_writer, m_compression, message, &m_lastFrame);
+  if (::WriteVideoMessage(m_writer, m_compression, message, &m_lastFrame, &m_picture) && m_capture) {
+    m_capture->RequestKeyFrame();
+  }
 }
 
 void SGR_Recorder::WriteSoundPacket(SoundPacket& packet) {

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -55,6 +56,9 @@ public:
   bool PopMessage(CaptureMessage* out);
 
   uint32_t DeviceState() const { return m_deviceState; }
+  // The next frame marker brings a key frame, whatever the schedule says: the film lost part of
+  // its picture. Any thread.
+  void RequestKeyFrame() { m_keyFrameWanted = true; }
 
 private:
   void Init(MirrorDriver* driver);
@@ -76,6 +80,7 @@ private:
   YCriticalSectionC m_postLock;  // push and post, pop and clear, each as one step
   uint32_t m_deviceState = CAPTURE_DEVICE_MISSING;
   KeyFrameCounter m_keyFrames;
+  std::atomic<bool> m_keyFrameWanted{false};
   uintptr_t m_cursors[kCursorShapeCount];
   int m_lastShape = kCursorShapeCount;  // matches no shape: the first sample reports one
   MirrorChangeRecord m_records[kMirrorMaxRecords];

@@ -46,19 +46,33 @@ public:
     SetEnvironmentVariableA("APPDATA", appData.c_str());
     SetEnvironmentVariableA("BRIVO_MIRROR", mirror);
     std::string line = "\"" + exe + "\" " + args;
+    // Its standard error goes to a file of its own, as a shell's redirection would send it.
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    char name[MAX_PATH];
+    GetTempFileNameA(folder, "err", 0, name);
+    errorFile_ = name;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE err = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    started_ = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdError = err;
+    started_ = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
                               currentFolder, &si, &pi_) != 0;
+    if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
   }
   ~Recorder() {
-    if (!started_) return;
-    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(pi_.hProcess, 1);  // a failed test must not leave it running
-      WaitForSingleObject(pi_.hProcess, 10000);
+    if (started_) {
+      if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(pi_.hProcess, 1);  // a failed test must not leave it running
+        WaitForSingleObject(pi_.hProcess, 10000);
+      }
+      CloseHandle(pi_.hThread);
+      CloseHandle(pi_.hProcess);
     }
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
+    DeleteFileA(errorFile_.c_str());
   }
 
   bool Started() const { return started_; }
@@ -96,8 +110,29 @@ public:
     GetExitCodeProcess(pi_.hProcess, &code);
     return code;
   }
+  // What it wrote to its standard error so far.
+  std::string ErrorOutput() const {
+    std::string text;
+    FILE* f = fopen(errorFile_.c_str(), "rb");
+    if (!f) return text;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    fclose(f);
+    return text;
+  }
+  // Waits within the bound for the process to end; false as soon as it shows a box instead.
+  bool EndsWithoutABox() {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kStartBoundMs) {
+      if (Exited(50)) return true;
+      if (FindProcessWindow(pi_.dwProcessId, "#32770", nullptr, true)) return false;
+    }
+    return false;
+  }
 
 private:
+  std::string errorFile_;
   bool started_ = false;
   PROCESS_INFORMATION pi_ = {};
 };
@@ -376,21 +411,51 @@ TEST_F(RecorderProgramTest, AHandChangeLeavesCommandLineModeAndIsStored) {
   EXPECT_EQ(0, f.enablecompression);
 }
 
+// Another start shows the running recorder in front and ends. A start by hand wanted just that;
+// a command-line start did not get what it asked for, and says so.
 TEST_F(RecorderProgramTest, ASecondInstanceShowsTheFirstAndEnds) {
-  Recorder first(appData_, "-n");
+  const std::string movies = MakeTempFolder("first");
+  const std::string elsewhere = MakeTempFolder("second");
+  Recorder first(appData_, "-n -r --dir \"" + movies + "\"");
   ASSERT_TRUE(first.Started());
   HWND main = first.WaitForMainWindow();
   ASSERT_NE(nullptr, main);
-  ASSERT_TRUE(WaitUntil([&] { return IsIconic(main) != FALSE; }));
+  HWND stop = GetDlgItem(MainDialog(main), IDC_STOP);
+  ASSERT_TRUE(WaitEnabled(stop, true));
+  struct Case {
+    std::string args;
+    DWORD exitCode;
+    const char* said;  // on standard error; null: nothing
+  } cases[] = {
+      {"", 0, nullptr},
+      {"--record --dir \"" + elsewhere + "\"", 4, "A recorder is already running"},
+      {"-n", 4, "A recorder is already running"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ShowWindow(main, SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(main) != FALSE; }));
+    Recorder second(appData_, c.args);
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(second.Exited(kStartBoundMs));
+    EXPECT_EQ(c.exitCode, second.ExitCode());
+    if (c.said) {
+      EXPECT_NE(std::string::npos, second.ErrorOutput().find(c.said)) << second.ErrorOutput();
+    } else {
+      EXPECT_EQ("", second.ErrorOutput());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !IsIconic(main); }));
+    EXPECT_TRUE(IsWindowVisible(main));
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == main; }));
+    EXPECT_TRUE(IsWindowEnabled(stop)) << "the first recorder still records";
+  }
+  EXPECT_EQ(0u, Movies(elsewhere).size());
 
-  Recorder second(appData_, "");
-  ASSERT_TRUE(second.Started());
-  ASSERT_TRUE(second.Exited(kStartBoundMs));
-  EXPECT_TRUE(WaitUntil([&] { return !IsIconic(main); }));
-  EXPECT_TRUE(IsWindowVisible(main));
-
-  PostMessageA(main, WM_CLOSE, 0, 0);
+  Recorder stopper(appData_, "--stop");
+  ASSERT_TRUE(stopper.Exited(kStartBoundMs));
   ASSERT_TRUE(first.Exited(kStartBoundMs));
+  EXPECT_EQ(0u, first.ExitCode());
+  EXPECT_EQ(1u, Movies(movies).size());
 }
 
 TEST_F(RecorderProgramTest, CommandLineErrorsShowTheUsageBoxAndEnd) {
@@ -596,19 +661,46 @@ TEST_F(RecorderProgramTest, AStartThatFailsSaysWhy) {
     ASSERT_TRUE(app.Exited(kStartBoundMs));
     CloseHandle(squatter);
   }
-  {
-    // A command-line start with sound; the programs of this test have no wave-in device (their
-    // HOME's sound configuration has no PCM).
-    StoreSound(appData_, 1);
-    Recorder app(appData_, "-n -r --dir \"" + movies + "\"");
-    ExpectErrorBox(app, "Error starting sound recording !");
-    HWND main = app.WaitForMainWindow();
-    ASSERT_NE(nullptr, main);
-    EXPECT_TRUE(WaitEnabled(GetDlgItem(MainDialog(main), IDC_STOP), false));
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(app.Exited(kStartBoundMs));
-  }
   EXPECT_EQ(0, CountMovies(movies));
+}
+
+// A script that starts a recording sees no box: it learns of a failed start from the standard
+// error and the exit code, and the program does not wait for a --stop.
+TEST_F(RecorderProgramTest, ACommandLineStartThatFailsEndsAtOnceAndTellsItsCaller) {
+  const std::string movies = MakeTempFolder("cmdfail");
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    std::string folder;
+    const char* said;
+  } cases[] = {
+      {"a folder that does not exist", nullptr, movies + "\\missing\\deeper",
+       "Error creating file !"},
+      // The programs of this test have no wave-in device (their HOME's sound configuration has
+      // no PCM).
+      {"sound without a wave-in device", [&] { StoreSound(appData_, 1); }, movies,
+       "Error starting sound recording !"},
+      {"a settings file that is not a database",
+       [&] {
+         CreateDirectoryA((appData_ + "\\brivola").c_str(), nullptr);
+         FILE* f = fopen(SettingsPath(appData_).c_str(), "wb");
+         ASSERT_NE(nullptr, f);
+         fputs("these are not the settings of any recorder, and not a database either", f);
+         fclose(f);
+       },
+       movies, "Error in configuration file. Please remove rozideva.ini file !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    appData_ = MakeTempFolder("cmdfailapp");
+    if (c.setUp) c.setUp();
+    Recorder app(appData_, "-n -r --dir \"" + c.folder + "\"");
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(app.EndsWithoutABox());
+    EXPECT_EQ(3u, app.ExitCode());
+    EXPECT_NE(std::string::npos, app.ErrorOutput().find(c.said)) << app.ErrorOutput();
+  }
+  EXPECT_EQ(0u, Movies(movies).size());
 }
 
 TEST_F(RecorderProgramTest, DecoySystemDllsBesideTheProgramAreNotLoaded) {
@@ -708,6 +800,19 @@ uint32_t LastMarker(const enginetest::Film& film) {
   return last;
 }
 
+// Fills the disk at the film's end. The limit takes hold a moment after it is asked for, and a
+// film that grew meanwhile would find its own written bytes beyond the limit, which no full disk
+// does to a file: the limit moves up to the film's end until the film no longer grew.
+bool FillAtTheEndOf(const std::string& film) {
+  uint64_t at = disktest::FileSize(film);
+  for (;;) {
+    if (!disktest::FillAt(at)) return false;
+    const uint64_t now = disktest::FileSize(film);
+    if (now <= at) return true;
+    at = now;
+  }
+}
+
 // Records the film in the folder until it holds a few frames, lets the disk fill, and waits
 // until frames no longer reach it. Answers the film's name and its last frame before the fill.
 std::string RecordUntilTheDiskIsFull(const std::string& movies, uint32_t* markerBeforeFill) {
@@ -721,7 +826,7 @@ std::string RecordUntilTheDiskIsFull(const std::string& movies, uint32_t* marker
     }
     Sleep(100);
   }
-  if (film.empty() || !disktest::FillAt(disktest::FileSize(film))) return std::string();
+  if (film.empty() || !FillAtTheEndOf(film)) return std::string();
   *markerBeforeFill = LastMarker(enginetest::ReadFilm(film));
   // Markers come five a second; two seconds without one is a full disk, not a slow machine.
   uint32_t last = *markerBeforeFill;
@@ -755,36 +860,49 @@ void ExpectAPlayableFilm(const std::string& path, uint32_t markerBeforeFill) {
   EXPECT_EQ(VELDFilmC::kOk, container.VerifyDigest());
 }
 
+// Stop, or closing the window, while the film's folder is full: the same box names the film
+// before anything else happens, and the program's end says it too.
 TEST_F(RecorderProgramTest, AFolderThatFillsEndsTheFilmAndStopSaysItIsIncomplete) {
   if (!disktest::Available()) GTEST_SKIP() << "not run under tools/lib/disk_limit_run.sh";
   disktest::FreeOnExit freeOnExit;
-  const std::string movies = MakeTempFolder("fullmovies");
-  Recorder app(appData_, "");
-  ASSERT_TRUE(app.Started());
-  HWND main = app.WaitForMainWindow();
-  ASSERT_NE(nullptr, main);
-  HWND dialog = MainDialog(main);
-  HWND file = FindPage(main, IDC_DIR_NAME);
-  ASSERT_NE(nullptr, file);
-  SetWindowTextA(GetDlgItem(file, IDC_DIR_NAME), movies.c_str());
-  PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
-  ASSERT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), true));
+  for (const bool byClosing : {false, true}) {
+    SCOPED_TRACE(byClosing ? "closing the window" : "Stop");
+    const std::string movies = MakeTempFolder("fullmovies");
+    Recorder app(appData_, "");
+    ASSERT_TRUE(app.Started());
+    HWND main = app.WaitForMainWindow();
+    ASSERT_NE(nullptr, main);
+    HWND dialog = MainDialog(main);
+    HWND file = FindPage(main, IDC_DIR_NAME);
+    ASSERT_NE(nullptr, file);
+    SetWindowTextA(GetDlgItem(file, IDC_DIR_NAME), movies.c_str());
+    PostMessageA(dialog, WM_COMMAND, IDC_RECORD, 0);
+    ASSERT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_STOP), true));
 
-  uint32_t markerBeforeFill = 0;
-  const std::string film = RecordUntilTheDiskIsFull(movies, &markerBeforeFill);
-  ASSERT_FALSE(film.empty());
-  PostMessageA(dialog, WM_COMMAND, IDC_STOP, 0);
-  HWND box = app.WaitForWindow("#32770", "Error !");
-  ASSERT_NE(nullptr, box);
-  EXPECT_EQ("Error writing file ! The film is incomplete:\n" + film, BoxText(box));
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(WaitGone(box));
-  ASSERT_TRUE(disktest::Free());
-  EXPECT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_RECORD), true));
-  ExpectAPlayableFilm(film, markerBeforeFill);
-
-  PostMessageA(main, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(app.Exited(kStartBoundMs));
+    uint32_t markerBeforeFill = 0;
+    const std::string film = RecordUntilTheDiskIsFull(movies, &markerBeforeFill);
+    ASSERT_FALSE(film.empty());
+    if (byClosing) {
+      PostMessageA(main, WM_CLOSE, 0, 0);
+    } else {
+      PostMessageA(dialog, WM_COMMAND, IDC_STOP, 0);
+    }
+    HWND box = app.WaitForWindow("#32770", "Error !");
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("Error writing file ! The film is incomplete:\n" + film, BoxText(box));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(box) != FALSE; }));
+    EXPECT_FALSE(app.Exited(0)) << "the box comes before the end";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitGone(box));
+    ASSERT_TRUE(disktest::Free());
+    if (!byClosing) {
+      EXPECT_TRUE(WaitEnabled(GetDlgItem(dialog, IDC_RECORD), true));
+      PostMessageA(main, WM_CLOSE, 0, 0);
+    }
+    ASSERT_TRUE(app.Exited(kStartBoundMs));
+    EXPECT_EQ(2u, app.ExitCode());
+    ExpectAPlayableFilm(film, markerBeforeFill);
+  }
 }
 
 TEST_F(RecorderProgramTest, ACommandLineRecordingOnAFullDiskEndsWithAnErrorCode) {

@@ -1,8 +1,10 @@
 #include "desktop_sequence.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
+#include "capture_math.h"
 #include "film_io.h"
 
 namespace {
@@ -214,23 +216,6 @@ ScreenRect DesktopSequence::Next() {
 
 namespace {
 
-// The rectangle as the capture grabs it: a bottom-up 24-bit picture, rows padded to 4 bytes.
-void GrabRect(const std::vector<uint32_t>& screen, int stride, const ScreenRect& r,
-              std::vector<uint8_t>* out) {
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  const size_t row = size_t(w * 3 + 3) & ~size_t(3);
-  out->assign(row * size_t(h), 0);
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* src = &screen[size_t(r.bottom - 1 - y) * stride + r.left];
-    uint8_t* dst = &(*out)[row * size_t(y)];
-    for (int x = 0; x < w; ++x) {
-      dst[3 * x] = uint8_t(src[x]);
-      dst[3 * x + 1] = uint8_t(src[x] >> 8);
-      dst[3 * x + 2] = uint8_t(src[x] >> 16);
-    }
-  }
-}
-
 int64_t FileSize(const std::string& path) {
   FILE* file = fopen(path.c_str(), "rb");
   if (!file) return -1;
@@ -241,6 +226,35 @@ int64_t FileSize(const std::string& path) {
 }
 
 }  // namespace
+
+bool GrabDesktop(const std::vector<uint32_t>& screen, int width, int height, const ScreenRect& r,
+                 int percent, bool grey, std::vector<uint8_t>* out, ScreenRect* stored) {
+  const GrabPlan plan = PlanGrab(r.left, r.top, r.right, r.bottom, width, height, percent != 100, percent);
+  if (!plan.ok) return false;
+  const uint32_t row = DibStride(plan.width);
+  out->assign(DibImageSize(plan.width, plan.height), 0);
+  if (plan.scaled) {
+    // What the grab copies from the screen, and nothing more.
+    const uint32_t* source = &screen[size_t(plan.srcTop) * width + plan.srcLeft];
+    if (!ScalePart(plan.mapping, source, plan.srcLeft, plan.srcTop, plan.srcWidth, plan.srcHeight,
+                   size_t(width), plan.left, plan.top, plan.right, plan.bottom, out->data())) {
+      return false;
+    }
+  } else {
+    for (int y = 0; y < plan.height; ++y) {  // bottom row first
+      const uint32_t* src = &screen[size_t(plan.srcTop + plan.height - 1 - y) * width + plan.srcLeft];
+      uint8_t* dst = &(*out)[size_t(row) * y];
+      for (int x = 0; x < plan.width; ++x) {
+        dst[3 * x] = uint8_t(src[x]);
+        dst[3 * x + 1] = uint8_t(src[x] >> 8);
+        dst[3 * x + 2] = uint8_t(src[x] >> 16);
+      }
+    }
+  }
+  if (grey) GreyPicture(out->data(), plan.width, plan.height);
+  *stored = ScreenRect{plan.left, plan.top, plan.right, plan.bottom};
+  return true;
+}
 
 int64_t WriteDesktopFilm(const std::string& path, const DesktopFilmOptions& o,
                          std::string* failure) {
@@ -255,8 +269,8 @@ int64_t WriteDesktopFilm(const std::string& path, const DesktopFilmOptions& o,
   if (!io.Create(path.c_str(), 0, 0, 1)) return fail("Create");
   io.SetPayloadLevel(o.level);
   FilmHeaderRecord header;
-  header.right = o.width;
-  header.bottom = o.height;
+  header.right = int32_t(ScaleByPercent(o.width, o.percent));
+  header.bottom = int32_t(ScaleByPercent(o.height, o.percent));
   header.frameRate = 5;
   header.startTime = 1700000000;
   if (!io.WriteHeader(header)) return fail("WriteHeader");
@@ -266,14 +280,20 @@ int64_t WriteDesktopFilm(const std::string& path, const DesktopFilmOptions& o,
   std::vector<ScreenRect> rects;
   std::vector<uint8_t> payload;
   auto writePicture = [&](uint32_t kind, uint32_t frame, const ScreenRect& r) {
-    GrabRect(screen, o.width, r, &payload);
+    ScreenRect stored;
+    const auto start = std::chrono::steady_clock::now();
+    const bool grabbed = GrabDesktop(screen, o.width, o.height, r, o.percent, o.grey, &payload, &stored);
+    if (o.grabSeconds) {
+      *o.grabSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (!grabbed) return false;
     FilmFrameRecord record;
     record.kind = kind;
     record.frameNumber = frame;
-    record.left = r.left;
-    record.top = r.top;
-    record.right = r.right;
-    record.bottom = r.bottom;
+    record.left = stored.left;
+    record.top = stored.top;
+    record.right = stored.right;
+    record.bottom = stored.bottom;
     record.data = payload.data();
     record.length = uint32_t(payload.size());
     record.compression = 1;
@@ -303,7 +323,7 @@ int64_t WriteDesktopFilm(const std::string& path, const DesktopFilmOptions& o,
     marker.frameNumber = uint32_t(f);
     if (!io.WriteFrame(marker)) return fail("WriteFrame (marker)");
     if (keyCountdown == 0) {
-      if (!writePicture(kFilmKeyFrame, uint32_t(f), ScreenRect{0, 0, o.width, o.height}))
+      if (!writePicture(kFilmKeyFrame, uint32_t(f), ScreenRect{0, 0, 0, 0}))
         return fail("WriteFrame (key frame)");
       keyCountdown = 300;
     } else {

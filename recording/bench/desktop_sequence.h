@@ -67,7 +67,17 @@ struct DesktopFilmOptions {
   int frames = 300;
   ScreenTiles tiles = kScreenDiffTiles;
   int level = kFilmPayloadLevel;  // zlib's, for the payloads
+  int percent = 100;              // below 100: a reduced resolution, scaled as the capture does
+  bool grey = false;
+  double* grabSeconds = nullptr;  // when set, gets the time spent grabbing and scaling
 };
+
+// The capture's grab of rectangle r (width 0: the whole screen) from a screen held in memory
+// (width × height, rows of width pixels): the same plan and scaling as a grab from the real
+// screen, the picture in *out and the rectangle the film stores in *stored. False when the plan
+// fails.
+bool GrabDesktop(const std::vector<uint32_t>& screen, int width, int height, const ScreenRect& r,
+                 int percent, bool grey, std::vector<uint8_t>* out, ScreenRect* stored);
 
 // Writes the film; answers its size in bytes, or -1 when a step failed (the message says which).
 int64_t WriteDesktopFilm(const std::string& path, const DesktopFilmOptions& options,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -35,34 +36,103 @@ struct PlanCase {
   int32_t l, t, r, b;
   bool scaling;
   int percent;
-  bool ok;
   int32_t srcL, srcT, srcW, srcH, w, h, outL, outT, outR, outB;
 };
 
 TEST(PlanGrab, Cases) {
   const int32_t tw = 640, th = 480;
   const PlanCase cases[] = {
-      {"plain", 10, 20, 110, 70, false, 0, true, 10, 20, 100, 50, 100, 50, 10, 20, 110, 70},
-      {"scaled 50%", 101, 51, 301, 151, true, 50, true, 101, 51, 200, 100, 100, 50, 50, 25, 150, 75},
-      {"width 0 takes the target", 5, 6, 5, 99, false, 0, true, 0, 0, 640, 480, 640, 480, 0, 0, 640, 480},
-      {"width 0 scaled", 5, 6, 5, 99, true, 50, true, 0, 0, 640, 480, 320, 240, 0, 0, 320, 240},
-      {"one pixel wide", 3, 4, 4, 6, false, 0, true, 3, 4, 1, 2, 1, 2, 3, 4, 4, 6},
-      {"height 0", 0, 10, 50, 10, false, 0, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-      {"negative height", 0, 10, 50, 5, false, 0, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-      {"negative width", 50, 0, 10, 20, false, 0, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-      {"scale rounds to 0", 0, 0, 3, 3, true, 25, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-      {"scale percent 0", 0, 0, 100, 100, true, 0, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-      {"overflowing width", INT32_MIN, 0, INT32_MAX, 10, false, 0, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-      {"picture too large", 0, 0, 60000, 60000, false, 0, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"plain", 10, 20, 110, 70, false, 0, 10, 20, 100, 50, 100, 50, 10, 20, 110, 70},
+      // Source column 300 lies in picture column 150, so the picture reaches column 150; the
+      // source is what columns 50 to 150 average.
+      {"scaled 50%", 101, 51, 301, 151, true, 50, 100, 50, 202, 102, 101, 51, 50, 25, 151, 76},
+      {"tile at 78%", 16, 16, 32, 32, true, 78, 15, 15, 18, 18, 13, 13, 12, 12, 25, 25},
+      {"width 0 takes the target", 5, 6, 5, 99, false, 0, 0, 0, 640, 480, 640, 480, 0, 0, 640, 480},
+      {"width 0 scaled", 5, 6, 5, 99, true, 50, 0, 0, 640, 480, 320, 240, 0, 0, 320, 240},
+      {"clipped to the target", -20, 470, 30, 500, true, 50, 0, 470, 30, 10, 15, 5, 0, 235, 15, 240},
+      {"one pixel wide", 3, 4, 4, 6, false, 0, 3, 4, 1, 2, 1, 2, 3, 4, 4, 6},
+      {"a small change at 25% keeps its pixel", 0, 0, 3, 3, true, 25, 0, 0, 4, 4, 1, 1, 0, 0, 1, 1},
   };
   for (const PlanCase& c : cases) {
     const GrabPlan p = PlanGrab(c.l, c.t, c.r, c.b, tw, th, c.scaling, c.percent);
-    ASSERT_EQ(c.ok, p.ok) << c.what;
-    if (!c.ok) continue;
+    ASSERT_TRUE(p.ok) << c.what;
+    EXPECT_EQ(c.scaling, p.scaled) << c.what;
     EXPECT_EQ((std::vector<int32_t>{c.srcL, c.srcT, c.srcW, c.srcH, c.w, c.h, c.outL, c.outT, c.outR, c.outB}),
               (std::vector<int32_t>{p.srcLeft, p.srcTop, p.srcWidth, p.srcHeight, p.width, p.height,
                                     p.left, p.top, p.right, p.bottom}))
         << c.what;
+    if (c.scaling) {
+      EXPECT_EQ((std::vector<int32_t>{tw, th, int32_t(ScaleByPercent(tw, c.percent)),
+                                      int32_t(ScaleByPercent(th, c.percent))}),
+                (std::vector<int32_t>{p.mapping.targetWidth, p.mapping.targetHeight,
+                                      p.mapping.scaledWidth, p.mapping.scaledHeight}))
+          << c.what;
+    }
+  }
+  const struct {
+    const char* what;
+    int32_t l, t, r, b;
+    bool scaling;
+    int percent;
+  } failures[] = {
+      {"height 0", 0, 10, 50, 10, false, 0},
+      {"negative height", 0, 10, 50, 5, false, 0},
+      {"negative width", 50, 0, 10, 20, false, 0},
+      {"outside the target, scaled", 700, 0, 720, 20, true, 50},
+      {"scale percent 0", 0, 0, 100, 100, true, 0},
+      {"overflowing width", INT32_MIN, 0, INT32_MAX, 10, false, 0},
+      {"picture too large", 0, 0, 60000, 60000, false, 0},
+  };
+  for (const auto& c : failures) {
+    EXPECT_FALSE(PlanGrab(c.l, c.t, c.r, c.b, tw, th, c.scaling, c.percent).ok) << c.what;
+  }
+}
+
+// The picture pixels that a change of target pixels [v0, v1) reaches when the whole target of
+// size n is scaled to m: those whose share [d * n / m, (d + 1) * n / m) overlaps the change.
+bool Reaches(int64_t d, int64_t v0, int64_t v1, int64_t n, int64_t m) {
+  return d * n < v1 * m && (d + 1) * n > v0 * m;
+}
+
+// Tiles of every size the change finder might use, on screens whose sizes do not divide by the
+// tile: each changed tile's picture holds every pixel the change reaches, and nothing outside
+// the scaled screen. Neighbouring tiles therefore leave no row or column between them.
+TEST(PlanGrab, ScaledTilesCoverEveryPixelTheirChangeReaches) {
+  struct Screen {
+    int32_t w, h;
+  } screens[] = {{1920, 1080}, {1280, 1024}, {1023, 767}, {801, 601}, {333, 111}};
+  struct Tile {
+    int32_t w, h;
+  } tiles[] = {{16, 16}, {32, 32}, {7, 13}, {1, 1}};
+  for (const Screen& s : screens) {
+    for (int percent : {25, 50, 78, 99, 100}) {
+      const int64_t sw = ScaleByPercent(s.w, percent), sh = ScaleByPercent(s.h, percent);
+      for (const Tile& tile : tiles) {
+        if (tile.w == 1 && s.w > 400) continue;  // single pixels on the small screen only
+        bool covered = true;
+        for (int32_t y = 0; y < s.h && covered; y += tile.h) {
+          for (int32_t x = 0; x < s.w && covered; x += tile.w) {
+            const int32_t r = std::min(s.w, x + tile.w), b = std::min(s.h, y + tile.h);
+            const GrabPlan p = PlanGrab(x, y, r, b, s.w, s.h, true, percent);
+            ASSERT_TRUE(p.ok) << x << "," << y;
+            ASSERT_TRUE(p.left >= 0 && p.top >= 0 && p.right <= sw && p.bottom <= sh);
+            ASSERT_EQ(p.right - p.left, p.width);
+            ASSERT_EQ(p.bottom - p.top, p.height);
+            for (int64_t d = 0; d < sw && covered; ++d) {
+              if (Reaches(d, x, r, s.w, sw)) covered = d >= p.left && d < p.right;
+            }
+            for (int64_t d = 0; d < sh && covered; ++d) {
+              if (Reaches(d, y, b, s.h, sh)) covered = d >= p.top && d < p.bottom;
+            }
+            if (!covered) {
+              ADD_FAILURE() << s.w << "x" << s.h << " at " << percent << "%, tile " << tile.w << "x"
+                            << tile.h << " at " << x << "," << y << " gives " << p.left << ","
+                            << p.top << "," << p.right << "," << p.bottom;
+            }
+          }
+        }
+      }
+    }
   }
 }
 

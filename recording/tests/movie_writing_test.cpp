@@ -72,16 +72,21 @@ protected:
     remove(path_.c_str());
   }
   void TearDown() override { if (!HasFailure()) remove(path_.c_str()); }
+  // A new film at path_ with a 64x64 header.
+  void Create(FilmIO& io, int formatVersion) {
+    remove(path_.c_str());
+    ASSERT_TRUE(io.Create(path_.c_str(), 0, 0, formatVersion));
+    FilmHeaderRecord header;
+    header.right = 64;
+    header.bottom = 64;
+    ASSERT_TRUE(io.WriteHeader(header));
+  }
   std::string path_;
 };
 
 TEST_F(MovieWriting, RecordsBecomeBlocksAndAreReleased) {
   FilmIO io;
-  ASSERT_TRUE(io.Create(path_.c_str(), 0, 0, 2));
-  FilmHeaderRecord header;
-  header.right = 64;
-  header.bottom = 64;
-  ASSERT_TRUE(io.WriteHeader(header));
+  ASSERT_NO_FATAL_FAILURE(Create(io, 2));
   uint32_t lastFrame = 0;
 
   // A status record is neither written nor released.
@@ -176,6 +181,56 @@ TEST_F(MovieWriting, FailedWritesStillReleaseAndKeepTheLastFrame) {
   SoundPacket sound = {SOUND_KIND_DATA, AllocateCapturePayload(10), 10, 0, 0};
   WriteSoundPacket(&closed, 0, sound);
   EXPECT_EQ(nullptr, sound.data);
+}
+
+// A rectangle drawn over a picture that misses part of itself keeps the film wrong: after a lost
+// key frame or rectangle, rectangles wait for the next key frame; markers and cursors go on.
+TEST_F(MovieWriting, AfterALostPictureRectanglesWaitForTheNextKeyFrame) {
+  const struct {
+    const char* what;
+    uint32_t lostType;
+  } cases[] = {{"a rectangle whose grab brought no pixels", CMT_RECT_OP2},
+               {"a key frame whose grab brought no pixels", CMT_KEY_FRAME}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FilmIO io;
+    ASSERT_NO_FATAL_FAILURE(Create(io, 1));
+    uint32_t lastFrame = 0;
+    FilmPictureState picture;
+    struct Step {
+      CaptureMessage message;
+      bool lost;
+    } steps[] = {
+        {Change(CMT_FRAME_MARKER, 1, 0, 0), false},
+        {Change(CMT_KEY_FRAME, 1, 48, 1), false},
+        {Change(CMT_RECT_OP2, 1, 12, 2), false},
+        {Change(c.lostType, 2, 0, 0), true},
+        {Change(CMT_RECT_OP3, 2, 12, 3), false},  // dropped
+        {Change(CMT_FRAME_MARKER, 3, 0, 0), false},
+        {Change(CMT_CURSOR, 3, 0, 0), false},
+        {Change(CMT_RECT_OP2, 3, 12, 4), false},  // dropped
+        {Change(CMT_KEY_FRAME, 3, 48, 5), false},
+        {Change(CMT_RECT_OP2, 3, 12, 6), false},
+    };
+    for (Step& s : steps) {
+      EXPECT_EQ(s.lost, WriteVideoMessage(&io, 0, s.message, &lastFrame, &picture));
+      EXPECT_EQ(nullptr, s.message.payload) << "released, written or not";
+    }
+    ASSERT_TRUE(io.WriteEnd());
+    ASSERT_TRUE(io.Close());
+
+    const Film film = ReadFilm(path_);
+    ASSERT_TRUE(film.endedCleanly);
+    std::vector<std::pair<uint32_t, uint32_t>> seen;  // kind, first payload byte of pictures
+    for (const FilmItem& it : film.items) {
+      if (it.type == kItemFrame) seen.push_back({it.kind, it.payload.empty() ? 0u : it.payload[0]});
+      if (it.type == kItemCursor1) seen.push_back({99, 0});
+    }
+    const std::vector<std::pair<uint32_t, uint32_t>> want = {
+        {kMarker, 0}, {kKeyFrame, 1}, {kChangedRect, 2}, {kMarker, 0}, {99, 0}, {kKeyFrame, 5},
+        {kChangedRect, 6}};
+    EXPECT_EQ(want, seen);
+  }
 }
 
 }  // namespace

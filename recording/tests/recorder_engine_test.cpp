@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "capture_math.h"
+#include "counting_screen_source.h"
 #include "disk_limit_win32.h"
 #include "film_readback.h"
 #include "mirror_select.h"
@@ -134,6 +135,25 @@ std::vector<MirrorChangeRecord> Frame(uint32_t f) {
   return {Change(1, 0, 0, 0, 0, f), Change(2, 10, 10, 50, 40, f)};
 }
 
+// The frame markers a film holds, in order.
+std::vector<uint32_t> Markers(const Film& film) {
+  std::vector<uint32_t> markers;
+  for (const FilmItem& it : film.items) {
+    if (it.type == kItemFrame && it.kind == kMarker) markers.push_back(it.number);
+  }
+  return markers;
+}
+
+bool HasMarker(const Film& film, uint32_t n) {
+  const std::vector<uint32_t> m = Markers(film);
+  return std::find(m.begin(), m.end(), n) != m.end();
+}
+
+// Waits until the film being written holds frame n's marker: a reader sees the film as it grows.
+bool WaitForMarker(const std::string& path, uint32_t n) {
+  return PumpUntil([&] { return HasMarker(ReadFilm(path), n); });
+}
+
 class RecorderEngine : public testing::Test {
 protected:
   void SetUp() override {
@@ -147,6 +167,19 @@ protected:
   void TearDown() override {
     recorder_.RequestStopRecording();
     if (!HasFailure()) ClearFolder();
+  }
+
+  // The films in the test's folder.
+  int CountFilms() {
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((dir_ + "\\*.sgm").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do {
+      ++n;
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return n;
   }
 
   void ClearFolder() {
@@ -205,10 +238,11 @@ TEST_F(RecorderEngine, ScriptedMirrorWithSound) {
   const uint32_t frames = 6;
   for (uint32_t f = 1; f <= frames; ++f) {
     mirror->AddChanges(Frame(f));
-    PumpFor(500);
+    PumpFor(500);  // the pace of the frames, not a wait for a result
   }
   ASSERT_TRUE(PumpUntil([&] { return mirror->PendingLists() == 0; }));
-  PumpFor(800);
+  // Marker 5 goes out once sound has passed it.
+  ASSERT_TRUE(WaitForMarker(dir_ + "\\film.sgm", frames - 1));
   EXPECT_TRUE(recorder_.RequestStopRecording());
 
   const Film film = ReadFilm(dir_ + "\\film.sgm");
@@ -362,22 +396,23 @@ private:
   std::vector<COLORREF> m_rgb;
 };
 
-// The desktop source, counting the grabs it has answered, so that the test waits for the mirror
-// to have seen a change instead of guessing how long that takes on a loaded machine.
-class CountingScreenSource : public ScreenSource {
-public:
-  CountingScreenSource(ScreenSource* inner, std::atomic<int>* grabs) : m_inner(inner), m_grabs(grabs) {}
-  void Size(int* width, int* height) override { m_inner->Size(width, height); }
-  bool Grab(std::vector<uint32_t>* pixels, int* width, int* height) override {
-    const bool ok = m_inner->Grab(pixels, width, height);
-    if (ok) ++*m_grabs;
-    return ok;
+// The screen at the film's end, drawn from its frames; *firstKey (when given) gets the screen as
+// the first key frame shows it. A film without a key frame leaves both blank.
+FilmPicture PictureOf(const Film& film, FilmPicture* firstKey) {
+  FilmPicture picture(film.header.right, film.header.bottom);
+  bool keyFrameSeen = false;
+  for (const FilmItem& it : film.items) {
+    if (it.type != kItemFrame || it.kind == kMarker) continue;
+    if (it.kind == kKeyFrame) keyFrameSeen = true;
+    if (!keyFrameSeen) continue;
+    picture.Draw(it);
+    if (firstKey && it.kind == kKeyFrame) {
+      *firstKey = picture;
+      firstKey = nullptr;
+    }
   }
-
-private:
-  std::unique_ptr<ScreenSource> m_inner;
-  std::atomic<int>* m_grabs;
-};
+  return picture;
+}
 
 // True when the screen shows the pattern at the corners of the window's cells.
 bool ScreenShows(int left, int top, int which) {
@@ -410,25 +445,22 @@ TEST_F(RecorderEngine, SoftwareMirrorRecordsWhatAWindowPaints) {
   // Two grabs after the change has reached the screen, and the capture has fetched their records.
   const int seen = grabs.load();
   ASSERT_TRUE(PumpUntil([&] { return grabs.load() >= seen + 2 && mirror->PendingCount() == 0; }));
-  PumpFor(400);
+  // Fetched is not yet written: wait until the growing film shows the change.
+  const std::string path = dir_ + "\\film.sgm";
+  ASSERT_TRUE(PumpUntil([&] {
+    const Film growing = ReadFilm(path);
+    return growing.headerOk && PictureOf(growing, nullptr).Mismatch(left, top, 1) == -1;
+  }));
   EXPECT_TRUE(recorder_.RequestStopRecording());
 
-  const Film film = ReadFilm(dir_ + "\\film.sgm");
+  const Film film = ReadFilm(path);
   ASSERT_TRUE(film.headerOk);
   ASSERT_TRUE(film.endedCleanly);
   EXPECT_EQ(1, film.header.version);
   EXPECT_GE(film.header.lastFrame, 5u);
-  FilmPicture picture(film.header.right, film.header.bottom);
-  bool keyFrameSeen = false;
-  for (const FilmItem& it : film.items) {
-    if (it.type != kItemFrame || it.kind == kMarker) continue;
-    picture.Draw(it);
-    if (it.kind == kKeyFrame && !keyFrameSeen) {
-      keyFrameSeen = true;
-      EXPECT_EQ(-1, picture.Mismatch(left, top, 0)) << "the first key frame shows the stripes";
-    }
-  }
-  ASSERT_TRUE(keyFrameSeen);
+  FilmPicture firstKey(film.header.right, film.header.bottom);
+  const FilmPicture picture = PictureOf(film, &firstKey);
+  EXPECT_EQ(-1, firstKey.Mismatch(left, top, 0)) << "the first key frame shows the stripes";
   EXPECT_EQ(-1, picture.Mismatch(left, top, 1)) << "the film ends with the checkerboard";
 }
 
@@ -547,23 +579,32 @@ TEST_F(RecorderEngine, FailedStartsLeaveNothingBehind) {
       {"wave-in refuses the format", true, nullptr, false, true, RECORDER_SOUND_FAILED},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     SetSound(c.sound);
     UseFile(c.badFolder ? dir_ + "\\no such folder\\film.sgm" : dir_ + "\\film.sgm");
     ScriptedMirror* broken = NextScripted();
     if (c.breakIt) c.breakIt(broken);
     recorder_.refuseSound = c.refuseSound;
-    EXPECT_FALSE(recorder_.StartRecording()) << c.what;
-    EXPECT_EQ(c.error, recorder_.GetError()) << c.what;
-    EXPECT_FALSE(recorder_.IsRecording()) << c.what;
-    // The next start is not refused as "already recording", without a stop in between.
+    // The films of the rows before stay; the failed start adds none.
+    const int filmsBefore = CountFilms();
+    EXPECT_FALSE(recorder_.StartRecording());
+    EXPECT_EQ(c.error, recorder_.GetError());
+    EXPECT_FALSE(recorder_.IsRecording());
+    EXPECT_EQ(filmsBefore, CountFilms());
+    // The next start is not refused as "already recording", without a stop in between. The
+    // fixed name is taken by an earlier row's film: it records to the next free name.
     UseFile(dir_ + "\\film.sgm");
     ScriptedMirror* good = NextScripted();
     good->AddChanges(Frame(1));
-    ASSERT_TRUE(recorder_.StartRecording()) << c.what;
+    ASSERT_TRUE(recorder_.StartRecording());
     EXPECT_EQ(RECORDER_OK, recorder_.GetError());
-    ASSERT_TRUE(PumpUntil([&] { return good->PendingLists() == 0; })) << c.what;
+    ASSERT_TRUE(PumpUntil([&] { return good->PendingLists() == 0; }));
     ASSERT_TRUE(recorder_.RequestStopRecording());
-    EXPECT_TRUE(ReadFilm(dir_ + "\\film.sgm").endedCleanly) << c.what;
+    const std::string recorded = recorder_.MoviePath().Text();
+    EXPECT_EQ(filmsBefore + 1, CountFilms());
+    const Film film = ReadFilm(recorded);
+    EXPECT_TRUE(film.headerOk) << recorded;
+    EXPECT_TRUE(film.endedCleanly) << recorded;
   }
 }
 
@@ -572,16 +613,15 @@ TEST_F(RecorderEngine, ARefusedStartLeavesTheRunningRecordingAlone) {
   ASSERT_TRUE(recorder_.StartRecording());
   mirror->AddChanges(Frame(1));
   mirror->AddChanges(Frame(2));
-  ASSERT_TRUE(PumpUntil([&] { return mirror->PendingLists() == 0; }));
-  PumpFor(300);
+  const std::string path = dir_ + "\\film.sgm";
+  ASSERT_TRUE(WaitForMarker(path, 2));
   SetSound(true);  // a refused start must not switch the running recording to sound
   EXPECT_FALSE(recorder_.StartRecording());
   mirror->AddChanges(Frame(3));
-  ASSERT_TRUE(PumpUntil([&] { return mirror->PendingLists() == 0; }));
-  PumpFor(500);  // fetched is not yet queued: give the capture thread time to post the frame
+  ASSERT_TRUE(WaitForMarker(path, 3));
   ASSERT_TRUE(recorder_.RequestStopRecording());
 
-  const Film film = ReadFilm(dir_ + "\\film.sgm");
+  const Film film = ReadFilm(path);
   ASSERT_TRUE(film.headerOk);
   uint32_t markers = 0;
   for (const FilmItem& it : film.items) {
@@ -613,20 +653,6 @@ TEST_F(RecorderEngine, DriverCheckAndRelease) {
   NextScripted();
   EXPECT_TRUE(recorder_.ReleaseDriver());
   EXPECT_EQ(RECORDER_OK, recorder_.GetError());
-}
-
-// The frame markers a film holds, in order.
-std::vector<uint32_t> Markers(const Film& film) {
-  std::vector<uint32_t> markers;
-  for (const FilmItem& it : film.items) {
-    if (it.type == kItemFrame && it.kind == kMarker) markers.push_back(it.number);
-  }
-  return markers;
-}
-
-bool HasMarker(const Film& film, uint32_t n) {
-  const std::vector<uint32_t> m = Markers(film);
-  return std::find(m.begin(), m.end(), n) != m.end();
 }
 
 // Frame n's marker and its changed rectangle are both in the film.
@@ -664,9 +690,13 @@ TEST_F(RecorderEngine, AFullDiskLeavesAnEndedFilmAndTheStopSaysItIsIncomplete) {
       }
       mirror->AddChanges(Frame(f));
       ASSERT_TRUE(PumpUntil([&] { return mirror->PendingLists() == 0; }));
-      PumpFor(150);
+      if (f < 5 || (c.freeAt && f >= c.freeAt)) {
+        ASSERT_TRUE(PumpUntil([&] { return HasWholeFrame(ReadFilm(path), f); })) << f;
+      } else {
+        PumpFor(150);  // a dropped frame leaves nothing in the film to wait for
+      }
     }
-    PumpFor(500);
+    if (!c.freeAt) PumpFor(500);  // the same: the last frames were dropped
     FILE* log = tmpfile();
     ASSERT_NE(nullptr, log);
     YLogSetStream(log);

@@ -186,10 +186,12 @@ TEST_F(ScreenCaptureTest, ScalingHalvesRectanglesAndCursor) {
   ASSERT_TRUE(SetCursorPos(301, 151));
   driver->AddChanges({Change(2, 101, 51, 301, 151, 3), Change(1, 0, 0, 0, 0, 4)});
   Collect(4);
+  // Source column 300 and row 150 lie in picture column 150 and row 75, so the picture holds
+  // them too (the screens here scale by exactly one half).
   const CaptureMessage& rect = got[0];
-  EXPECT_EQ((std::vector<int32_t>{50, 25, 150, 75}),
+  EXPECT_EQ((std::vector<int32_t>{50, 25, 151, 76}),
             (std::vector<int32_t>{rect.left, rect.top, rect.right, rect.bottom}));
-  EXPECT_EQ(DibImageSize(100, 50), rect.length);
+  EXPECT_EQ(DibImageSize(101, 51), rect.length);
   const CaptureMessage& key = got[2];
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN) / 2, key.right);
   const CaptureMessage& cursor = got[3];

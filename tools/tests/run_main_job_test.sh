@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's main job through tools/run, as a person runs it: the recorder with --record --dir
 # in the background, a second tools/run --stop while it runs, then the film checked and played
-# with a third tools/run.
+# with a third tools/run. A second --record while one runs, and a --record that cannot start,
+# end with their exit codes and say why on the shell's standard error.
 #   run_main_job_test.sh BUILD_DIR FILM_VERIFY_EXE
 set -euo pipefail
 
@@ -45,6 +46,18 @@ recorder=$!
 wait_for 300 has_film || fail "no film appeared while the recorder runs"
 sleep 2  # some frames
 
+# Runs tools/run with the remaining words; fails unless it exits with $1 and its standard error
+# holds $2.
+expect_refusal() {
+  local code=$1 said=$2 log=$films/refused.$1.log
+  shift 2
+  local status=0
+  timeout 300 "$root/tools/run" "$@" >/dev/null 2>"$log" || status=$?
+  [ "$status" -eq "$code" ] || fail "tools/run $* exited $status, not $code"
+  grep -qF "$said" "$log" || fail "tools/run $* did not say: $said"
+}
+expect_refusal 4 "A recorder is already running" --record --dir "$films"
+
 "$root/tools/run" --stop >"$films/stop.log" 2>&1 || fail "tools/run --stop exited $?"
 wait_for 120 ended "$recorder" || { kill "$recorder"; fail "the recorder did not end on --stop"; }
 wait "$recorder" || fail "the recorder's tools/run exited $?"
@@ -53,6 +66,7 @@ mapfile -t made < <(find "$films" -name '*.sgm')
 [ "${#made[@]}" -eq 1 ] || fail "expected one film, found ${#made[@]}"
 film=${made[0]}
 wine "$verify" "$film" || fail "the film does not verify"
+expect_refusal 3 "Error creating file !" --record --dir "$films/missing/deeper"
 
 timeout 300 "$root/tools/run" player "$film" --exit >"$films/player.log" 2>&1 \
   || fail "the player did not play the film to its end (exit $?)"
