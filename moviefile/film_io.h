@@ -78,7 +78,7 @@ public:
   void SetSeekIndexing(bool on);
 
   FilmStatus Status() const { return status; }
-  int CurrentFrame() const { return int(currentFrame); }
+  int CurrentFrame() const { return int(place.currentFrame); }
   const FilmHeaderRecord& Header() const { return header; }
 
 private:
@@ -111,15 +111,45 @@ private:
   bool UncompressPayload(int method, const uint8_t* bytes, uint32_t length, uint8_t** out,
                          uint32_t* inOutLength);
   bool ScanToFrame(uint32_t frame, bool forward);
-  bool StepFrameMarker(uint32_t* frameOut, bool* keyFrameSeen, bool forward);
-  bool StepFrameMarkerInFile(uint32_t* frameOut, bool* keyFrameSeen, bool forward);
+  // The key frame a frame step met last, in the step's direction; number -1 when none.
+  struct KeyFrameMet {
+    int32_t number = -1;
+    uint32_t offset = 0;
+  };
+  bool StepFrameMarker(uint32_t* frameOut, KeyFrameMet* met, bool forward);
+  bool StepFrameMarkerInFile(uint32_t* frameOut, KeyFrameMet* met, bool forward);
   bool SettleIndexedPosition();
   void DropSeekIndex();
   bool SeekReadPosition();
+  struct Place;
+  void GiveBackPlace(const Place& before);
   void ClearReadBuffer();
   uint32_t FrameRawLimit() const;
   void DropContainer();
   void DeleteBlocks();
+
+  // Where the reader stands in the data stream and what it knows of the key frames before that:
+  // Open starts it afresh, and a seek that fails gives it back as it was.
+  struct Place {
+    uint32_t currentFrame = 0;     // the frame being read, or the marker a scan stopped at
+    uint32_t nextBlockOffset = 0;  // data-stream offset of the next block to decode
+    // The last key frame met at or before nextBlockOffset; -1 none, or none known since a
+    // backward scan passed it.
+    int32_t lastKeyFrame = -1;
+    uint32_t lastKeyFrameOffset = 0;  // where reading resumes for it
+    uint32_t scannedBackward = 0;  // the last scan that found its frame went backwards
+    // The last GoToFrame's backward scan passed the key frame of the frame it stopped at.
+    bool scanPassedOwnKeyFrame = false;
+    // The block that ends at nextBlockOffset, known when reading put the reader there: where
+    // reading stopped (at the end, or at a block cut short) no block may begin.
+    bool blockBeforeKnown = false;
+    uint32_t blockBeforeOffset = 0;
+
+    void StandAt(uint32_t offset) {
+      nextBlockOffset = offset;
+      blockBeforeKnown = false;
+    }
+  };
 
   uint32_t formatVersion = 0;
   int payloadLevel = kFilmPayloadLevel;
@@ -127,11 +157,7 @@ private:
   uint32_t lastBlockOffset = 0;
   uint32_t firstBlock = 0;
   uint32_t cancel = 0;
-  int32_t lastKeyFrame = 0;
-  uint32_t lastKeyFrameOffset = 0;
-  uint32_t currentFrame = 0;
-  uint32_t nextBlockOffset = 0;
-  uint32_t scannedBackward = 0;
+  Place place;
   VELDFilmC* container = nullptr;
   FilmStatus status = kFilmNotOpened;
   uint32_t open = 0;
@@ -143,14 +169,12 @@ private:
   uint8_t headerRead = 0;
 
   // Seeking through the index: steps taken in memory leave the container's position to be
-  // settled at nextBlockOffset before anything reads.
+  // settled at place.nextBlockOffset before anything reads.
   enum { kIndexNotBuilt, kIndexReady, kIndexUnavailable };
   FilmSeekIndex seekIndex;
   uint8_t indexState = kIndexNotBuilt;
   uint8_t seekIndexing = 1;
   uint8_t indexedPositionPending = 0;
-  // The last GoToFrame's backward scan passed the key frame of the frame it stopped at.
-  bool scanPassedOwnKeyFrame = false;
   // Writer: what a failed record goes back to, and what was lost.
   uint32_t recordChainOffset = 0;
   uint32_t recordFirstBlock = 0;

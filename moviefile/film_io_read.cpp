@@ -25,6 +25,13 @@ const uint32_t kMaxFramePayload = 256u << 20;
 // The writer compresses into a buffer twice the payload's size, so nothing stored is larger.
 const uint64_t kMaxStoredPerRaw = 2;
 
+// A header text into its NUL-padded field, cut to the field; an empty text has no bytes at all.
+void CopyText(char* field, size_t room, const YMsgArrayClass& text) {
+  memset(field, 0, room);
+  const size_t n = std::min<size_t>(size_t(text.DataSize()), room);
+  if (n > 0) memcpy(field, text.Data(), n);
+}
+
 uint32_t PieceCountFor(uint32_t storedBytes) {
   return uint32_t((uint64_t(storedBytes) + kFilmPieceSize - 1) / kFilmPieceSize);
 }
@@ -51,12 +58,7 @@ bool FilmIO::Open(const char* path) {
   // Nothing of a previous film may shape how this one is read.
   endOfData = 0;
   cancel = 0;
-  currentFrame = 0;
-  nextBlockOffset = 0;
-  scannedBackward = 0;
-  scanPassedOwnKeyFrame = false;
-  lastKeyFrameOffset = 0;
-  lastKeyFrame = -1;
+  place = Place();
   header = FilmHeaderRecord();
   headerRead = 0;
   DropSeekIndex();
@@ -145,12 +147,8 @@ bool FilmIO::DecodeHeader(FilmHeaderBlock& block, const uint8_t* slot, int slotL
   } else {
     record->soundKind = 0;
   }
-  memset(record->creator, 0, sizeof record->creator);
-  memcpy(record->creator, block.creator.Data(),
-         std::min<size_t>(size_t(block.creator.DataSize()), sizeof record->creator));
-  memset(record->auxText, 0, sizeof record->auxText);
-  memcpy(record->auxText, block.auxText.Data(),
-         std::min<size_t>(size_t(block.auxText.DataSize()), sizeof record->auxText));
+  CopyText(record->creator, sizeof record->creator, block.creator);
+  CopyText(record->auxText, sizeof record->auxText, block.auxText);
   status = kFilmOk;
   return true;
 }
@@ -178,7 +176,9 @@ int FilmIO::DecodeFront(YMsgStructClass& block) {
 
 void FilmIO::ConsumeFront(int length) {
   readBuffer->Consume(unsigned(length));
-  nextBlockOffset += uint32_t(length);
+  place.blockBeforeOffset = place.nextBlockOffset;
+  place.blockBeforeKnown = true;
+  place.nextBlockOffset += uint32_t(length);
 }
 
 uint32_t FilmIO::FrameRawLimit() const {
@@ -244,14 +244,14 @@ bool FilmIO::ReadFrameBlock(FilmFrameBlock& block, FilmReadItem* item, Pending& 
   item->type = kFilmFrameBlock;
   item->record = record;
 
-  if (record->frameNumber != currentFrame) {
+  if (record->frameNumber != place.currentFrame) {
     LogPrintf(0, "CHANGE FRAME NR !\n");
-    currentFrame = record->frameNumber;
+    place.currentFrame = record->frameNumber;
   }
   status = kFilmOk;
   if (record->kind == kFilmKeyFrame) {
-    lastKeyFrame = int32_t(currentFrame);
-    lastKeyFrameOffset = nextBlockOffset;
+    place.lastKeyFrame = int32_t(place.currentFrame);
+    place.lastKeyFrameOffset = place.nextBlockOffset;
   }
   if (record->kind == kFilmKeyFrame || record->kind == kFilmChangedRect) {
     pending.sound = false;
@@ -363,9 +363,9 @@ bool FilmIO::AppendPiece(FilmDataBlock& block, FilmReadItem* item, Pending& pend
 
 // The trace of every block read, and of every data block that completes a payload.
 void FilmIO::LogBlock(uint8_t type, const FilmBlock& base, int length, bool completed) const {
-  const unsigned offset = nextBlockOffset;
+  const unsigned offset = place.nextBlockOffset;
   const unsigned prev = base.prevBlock.value;
-  const unsigned frame = currentFrame;
+  const unsigned frame = place.currentFrame;
   switch (type) {
     case kFilmFrameBlock:
       LogPrintf(0, 1, "CurBlock: %u FrameNr: %u Blocklen: %d PrevBlock: %u EVENT :%u\n", offset,

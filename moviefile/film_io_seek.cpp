@@ -34,7 +34,7 @@ bool FilmIO::SeekReadPosition() {
   if (!container) return false;
   indexedPositionPending = 0;
   ClearReadBuffer();
-  if (container->Seek(nextBlockOffset) != VELDFilmC::kOk) return false;
+  if (container->Seek(place.nextBlockOffset) != VELDFilmC::kOk) return false;
   endOfData = 0;
   return true;
 }
@@ -45,7 +45,7 @@ bool FilmIO::SettleIndexedPosition() {
   if (!indexedPositionPending) return true;
   indexedPositionPending = 0;
   ClearReadBuffer();
-  if (container->Seek(nextBlockOffset) != VELDFilmC::kOk) {
+  if (container->Seek(place.nextBlockOffset) != VELDFilmC::kOk) {
     status = kFilmInvalidFrame;
     return false;
   }
@@ -63,29 +63,46 @@ bool FilmIO::SeekBlock(int64_t offset) {
   return true;
 }
 
-bool FilmIO::StepFrameMarker(uint32_t* frameOut, bool* keyFrameSeen, bool forward) {
-  if (indexState == kIndexReady && !cancel) {
-    FilmSeekIndex::ScanState scan;
-    scan.pos = indexedPositionPending ? nextBlockOffset : uint32_t(container->Tell());
-    scan.currentFrame = currentFrame;
-    scan.lastKeyFrame = lastKeyFrame;
-    scan.lastKeyFrameOffset = lastKeyFrameOffset;
-    if (seekIndex.Step(&scan, forward, keyFrameSeen)) {
-      *frameOut = scan.currentFrame;
-      currentFrame = scan.currentFrame;
-      nextBlockOffset = scan.pos;
-      lastKeyFrame = scan.lastKeyFrame;
-      lastKeyFrameOffset = scan.lastKeyFrameOffset;
-      indexedPositionPending = 1;
-      status = kFilmOk;
-      return true;
-    }
-  }
-  if (!SettleIndexedPosition()) return false;
-  return StepFrameMarkerInFile(frameOut, keyFrameSeen, forward);
+// A seek that fails leaves the reader where it stood, the container back at that place, so that
+// reading or seeking again goes on from there.
+void FilmIO::GiveBackPlace(const Place& before) {
+  place = before;
+  indexedPositionPending = 0;
+  ClearReadBuffer();
+  if (container && container->Seek(place.nextBlockOffset) == VELDFilmC::kOk) endOfData = 0;
 }
 
-bool FilmIO::StepFrameMarkerInFile(uint32_t* frameOut, bool* keyFrameSeen, bool forward) {
+// Key frames a step passes going forwards lie before where it stops; going back they lie after
+// it, and the last key frame known is then none.
+bool FilmIO::StepFrameMarker(uint32_t* frameOut, KeyFrameMet* met, bool forward) {
+  *met = KeyFrameMet();
+  bool stepped = false;
+  if (indexState == kIndexReady && !cancel) {
+    FilmSeekIndex::ScanState scan;
+    scan.pos = indexedPositionPending ? place.nextBlockOffset : uint32_t(container->Tell());
+    scan.currentFrame = place.currentFrame;
+    if (seekIndex.Step(&scan, forward)) {
+      *frameOut = scan.currentFrame;
+      place.currentFrame = scan.currentFrame;
+      place.StandAt(scan.pos);
+      met->number = scan.keyFrame;
+      met->offset = scan.keyFrameOffset;
+      indexedPositionPending = 1;
+      status = kFilmOk;
+      stepped = true;
+    }
+  }
+  if (!stepped) {
+    if (!SettleIndexedPosition() || !StepFrameMarkerInFile(frameOut, met, forward)) return false;
+  }
+  if (met->number >= 0) {
+    place.lastKeyFrame = forward ? met->number : -1;
+    place.lastKeyFrameOffset = forward ? met->offset : 0;
+  }
+  return true;
+}
+
+bool FilmIO::StepFrameMarkerInFile(uint32_t* frameOut, KeyFrameMet* met, bool forward) {
   uint32_t pos = uint32_t(container->Tell());
   ClearReadBuffer();
   int readSize = kScanReadAhead;
@@ -114,13 +131,20 @@ bool FilmIO::StepFrameMarkerInFile(uint32_t* frameOut, bool* keyFrameSeen, bool 
     pos = prevBlock;
     return seekTo(pos);
   };
+  // Where reading stopped no block may begin (the film's end, a block cut short): a step from
+  // there begins at the block the reader read last.
+  bool mayBeginBefore = place.blockBeforeKnown && pos == place.nextBlockOffset &&
+                        place.blockBeforeOffset < pos;
 
   FilmBlock& base = blocks->base;
   FilmFrameBlock& frame = blocks->frame;
   while (!cancel) {
     int missing = DecodeFront(base);
-    if (missing == 0 && base.blockLength.value < uint32_t(kFilmBaseLength)) missing = -1;
-    uint8_t type = base.type.value;
+    const uint8_t type = base.type.value;
+    const bool piece = type == kFilmDataBlock || type == kFilmSoundDataBlock;
+    // Pieces are skipped by their blockLength; one that would not get past its base holds the
+    // scan. Every other block goes by the length its fields give, as reading takes it.
+    if (missing == 0 && piece && base.blockLength.value < uint32_t(kFilmBaseLength)) missing = -1;
     YMsgStructClass* block = nullptr;
     if (missing == 0) {
       switch (type) {
@@ -130,49 +154,59 @@ bool FilmIO::StepFrameMarkerInFile(uint32_t* frameOut, bool* keyFrameSeen, bool 
         case kFilmSoundBlock: block = &blocks->sound; break;
         case kFilmDataBlock:
         case kFilmSoundDataBlock:
+          break;
+        case kFilmEndBlock:
           if (forward) {
-            const uint64_t next = uint64_t(pos) + base.blockLength.value;
-            if (!seekTo(next)) return false;
-            pos = uint32_t(next);
-          } else if (!stepBack(base.prevBlock.value)) {
+            status = kFilmInvalidFrame;
             return false;
           }
-          continue;
-        case kFilmEndBlock:
-          status = kFilmInvalidFrame;
-          return false;
+          break;  // a step back passes it like any block before the first marker it stops at
         default:
-          status = kFilmCorrupted;
-          return false;
+          missing = -1;
+          break;
       }
-      missing = DecodeFront(*block);
+      if (block) missing = DecodeFront(*block);
     }
-    if (missing < 0) {
-      status = kFilmCorrupted;
-      return false;
-    }
-    if (missing > 0) {
-      if (!atEnd && container->ReadInto(*readBuffer, std::max(missing, readSize), false) > 0)
-        continue;
+    if (missing > 0 && !atEnd) {
+      if (container->ReadInto(*readBuffer, std::max(missing, readSize), false) > 0) continue;
       atEnd = true;
+    }
+    if (missing != 0) {
+      if (mayBeginBefore) {
+        mayBeginBefore = false;
+        pos = place.blockBeforeOffset;
+        if (!seekTo(pos)) return false;
+        continue;
+      }
       status = kFilmCorrupted;
       return false;
+    }
+    mayBeginBefore = false;
+
+    if (!block) {  // a piece or the end block: passed unread
+      if (!forward) {
+        if (!stepBack(base.prevBlock.value)) return false;
+        continue;
+      }
+      const uint64_t next = uint64_t(pos) + base.blockLength.value;
+      if (!seekTo(next)) return false;
+      pos = uint32_t(next);
+      continue;
     }
 
     const uint32_t length = block->GetLength();
     if (type == kFilmFrameBlock) {
       if (frame.kind.value == kFilmKeyFrame) {
-        lastKeyFrame = int32_t(frame.frameNumber.value);
-        lastKeyFrameOffset = pos;
-        *keyFrameSeen = true;
+        met->number = int32_t(frame.frameNumber.value);
+        met->offset = pos;
       }
       const uint32_t number = frame.frameNumber.value;
       const bool stop = frame.kind.value == kFilmFrameMarker &&
-                        (forward ? number > currentFrame : number < currentFrame);
+                        (forward ? number > place.currentFrame : number < place.currentFrame);
       if (stop) {
         *frameOut = number;
-        currentFrame = number;
-        nextBlockOffset = pos;
+        place.currentFrame = number;
+        place.StandAt(pos);
         if (!seekTo(pos)) return false;  // leave the container at the marker
         status = kFilmOk;
         return true;
@@ -193,12 +227,12 @@ bool FilmIO::ScanToFrame(uint32_t frame, bool forward) {
   for (;;) {
     if (cancel) return false;
     uint32_t reached = 0;
-    bool keyFrameSeen = false;
-    if (!StepFrameMarker(&reached, &keyFrameSeen, forward)) return false;
+    KeyFrameMet met;
+    if (!StepFrameMarker(&reached, &met, forward)) return false;
     if (reached == frame) {
-      scannedBackward = forward ? 0 : 1;
+      place.scannedBackward = forward ? 0 : 1;
       // A backward scan meets a frame's key frame before its marker.
-      scanPassedOwnKeyFrame = !forward && keyFrameSeen && lastKeyFrame == int32_t(reached);
+      place.scanPassedOwnKeyFrame = !forward && met.number == int32_t(reached);
       return true;
     }
   }
@@ -207,12 +241,13 @@ bool FilmIO::ScanToFrame(uint32_t frame, bool forward) {
 bool FilmIO::GoToFrame(unsigned frame) {
   status = kFilmNotOpened;
   if (!open || !container) return false;
-  scanPassedOwnKeyFrame = false;
+  place.scanPassedOwnKeyFrame = false;
   if (frame == 0) {
     status = kFilmInvalidFrame;
     return false;
   }
-  if (frame == currentFrame) {
+  // The frame being read: the reader keeps its place.
+  if (frame == place.currentFrame) {
     if (!SeekReadPosition()) {
       status = kFilmCorrupted;
       return false;
@@ -220,13 +255,20 @@ bool FilmIO::GoToFrame(unsigned frame) {
     status = kFilmOk;
     return true;
   }
+  const Place before = place;
   IndexForSeeking();  // before positioning: its reads go past the container's read-ahead
   if (!SeekReadPosition()) {
     status = kFilmInvalidFrame;
+    GiveBackPlace(before);
     return false;
   }
-  const bool found = ScanToFrame(frame, currentFrame < frame);
-  if (!SettleIndexedPosition() || !found) return false;
+  const bool found = ScanToFrame(frame, place.currentFrame < frame);
+  if (!SettleIndexedPosition() || !found) {
+    const FilmStatus failure = status;
+    GiveBackPlace(before);
+    status = failure;
+    return false;
+  }
   status = kFilmOk;
   return true;
 }
@@ -234,37 +276,46 @@ bool FilmIO::GoToFrame(unsigned frame) {
 bool FilmIO::SeekKeyFrame(int frame) {
   status = kFilmNotOpened;
   if (!open) return false;
+  const Place before = place;
+  auto fail = [&] {
+    const FilmStatus failure = status;
+    GiveBackPlace(before);
+    status = failure;
+    return false;
+  };
+  // The frame being read is reached without a scan, from wherever in it the reader stands.
+  const bool scans = frame <= 0 || unsigned(frame) != place.currentFrame;
   if (!GoToFrame(frame > 0 ? unsigned(frame) : 0)) return false;
-  if (!scannedBackward) {
-    // No key frame before the target (the recorder writes frame 1's after its marker): decoding
-    // starts at the beginning of the film, as after Open.
-    if (lastKeyFrame < 0) {
-      const bool ok = SeekBlock(0);
-      nextBlockOffset = 0;
-      currentFrame = 0;
-      return ok;
+  if (!scans || !place.scannedBackward) {
+    // No key frame known before the target (the recorder writes frame 1's after its marker):
+    // decoding starts at the beginning of the film, as after Open.
+    if (place.lastKeyFrame < 0) {
+      if (!SeekBlock(0)) return fail();
+      place.StandAt(0);
+      place.currentFrame = 0;
+      return true;
     }
-    const bool ok = SeekBlock(lastKeyFrameOffset);
-    nextBlockOffset = lastKeyFrameOffset;
-    currentFrame = uint32_t(lastKeyFrame);
-    return ok;
+    if (!SeekBlock(place.lastKeyFrameOffset)) return fail();
+    place.StandAt(place.lastKeyFrameOffset);
+    place.currentFrame = uint32_t(place.lastKeyFrame);
+    return true;
   }
   // Frame 1 counts as a key frame; and a frame whose own key frame the scan has just passed
   // needs no earlier one.
-  if (currentFrame == 1 || scanPassedOwnKeyFrame) {
-    lastKeyFrame = int32_t(currentFrame);
-    lastKeyFrameOffset = nextBlockOffset;
+  if (place.currentFrame == 1 || place.scanPassedOwnKeyFrame) {
+    place.lastKeyFrame = int32_t(place.currentFrame);
+    place.lastKeyFrameOffset = place.nextBlockOffset;
     status = kFilmOk;
     return true;
   }
   for (;;) {
     uint32_t reached = 0;
-    bool keyFrameSeen = false;
-    if (!StepFrameMarker(&reached, &keyFrameSeen, false)) return false;
-    if (keyFrameSeen || currentFrame == 1) {  // frame 1 counts as a key frame
-      if (!SettleIndexedPosition()) return false;
-      lastKeyFrame = int32_t(currentFrame);
-      lastKeyFrameOffset = nextBlockOffset;
+    KeyFrameMet met;
+    if (!StepFrameMarker(&reached, &met, false)) return fail();
+    if (met.number >= 0 || place.currentFrame == 1) {  // frame 1 counts as a key frame
+      if (!SettleIndexedPosition()) return fail();
+      place.lastKeyFrame = int32_t(place.currentFrame);
+      place.lastKeyFrameOffset = place.nextBlockOffset;
       status = kFilmOk;
       return true;
     }

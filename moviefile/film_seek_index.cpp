@@ -16,22 +16,34 @@ const int kWindow = 128 * 1024;
 const size_t kMaxBlocks = size_t(1) << 23;
 const size_t kMaxFrames = size_t(1) << 21;
 
+void* AllocateByNew(size_t bytes) { return ::operator new(bytes, std::nothrow); }
+void ReleaseByDelete(void* block) { ::operator delete(block); }
+
 }  // namespace
 
+FilmSeekIndex::FilmSeekIndex() : FilmSeekIndex(Memory{AllocateByNew, ReleaseByDelete}) {}
+
+FilmSeekIndex::FilmSeekIndex(Memory memory) : m_memory(memory) {}
+
+FilmSeekIndex::~FilmSeekIndex() { Clear(); }
+
 void FilmSeekIndex::Clear() {
-  std::vector<uint32_t>().swap(m_blocks);
-  std::vector<Entry>().swap(m_frames);
+  m_blocks.Clear();
+  m_frames.Clear();
   m_cursor = SIZE_MAX;
 }
 
 bool FilmSeekIndex::Build(VELDFilmC& container) {
   Clear();
-  std::vector<uint8_t> window;
-  try {
-    window.resize(kWindow);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  // The read window, owned for this call.
+  struct Window {
+    const Memory& memory;
+    uint8_t* bytes;
+    ~Window() {
+      if (bytes) memory.release(bytes);
+    }
+  } window{m_memory, static_cast<uint8_t*>(m_memory.allocate(kWindow))};
+  if (!window.bytes) return false;
   const int64_t dataLength = container.DataLength();
   int64_t windowStart = 0;
   int windowLength = 0;
@@ -49,30 +61,30 @@ bool FilmSeekIndex::Build(VELDFilmC& container) {
     const bool inside = pos >= windowStart && pos <= windowStart + windowLength;
     int have = inside ? int(windowStart + windowLength - pos) : 0;
     if (have < need && (!inside || windowStart + windowLength < dataLength)) {
-      const int got = container.ReadAt(pos, window.data(), kWindow);
+      const int got = container.ReadAt(pos, window.bytes, kWindow);
       if (got < 0) readable = false;
       windowStart = pos;
       windowLength = std::max(got, 0);
       have = windowLength;
     }
     *available = have;
-    return window.data() + (pos - windowStart);
+    return window.bytes + (pos - windowStart);
   };
 
   uint32_t pos = 0;
-  while (m_blocks.size() < kMaxBlocks && m_frames.size() < kMaxFrames) {
+  while (m_blocks.Size() < kMaxBlocks && m_frames.Size() < kMaxFrames) {
     int available = 0;
     const uint8_t* bytes = bytesAt(pos, kFilmBaseLength, &available);
     if (!readable) break;
     base.ResetDecode();
     if (available < kFilmBaseLength || base.DecodeFromBytes(bytes, available) != 0) break;
-    if (base.blockLength.value < uint32_t(kFilmBaseLength)) break;
-    if (!m_blocks.empty() && base.prevBlock.value != m_blocks.back()) break;
+    if (!m_blocks.Empty() && base.prevBlock.value != m_blocks.Back()) break;
 
     const uint8_t type = base.type.value;
     uint64_t next = 0;
     if (type == kFilmDataBlock || type == kFilmSoundDataBlock) {
-      // Scans skip payloads by their stated length, unread.
+      // Scans skip payloads by their stated length, unread; other blocks go by what they decode.
+      if (base.blockLength.value < uint32_t(kFilmBaseLength)) break;
       next = uint64_t(pos) + base.blockLength.value;
       if (next > uint64_t(dataLength)) break;
     } else {
@@ -100,18 +112,11 @@ bool FilmSeekIndex::Build(VELDFilmC& container) {
     // Running out of memory ends the run here; scans then go on along the file.
     const bool indexed = type == kFilmFrameBlock && (frame.kind.value == kFilmKeyFrame ||
                                                      frame.kind.value == kFilmFrameMarker);
-    try {
-      m_blocks.push_back(pos);
-    } catch (const std::bad_alloc&) {
+    if (!m_blocks.Push(pos)) break;
+    if (indexed &&
+        !m_frames.Push({pos, frame.frameNumber.value, frame.kind.value == kFilmKeyFrame})) {
+      m_blocks.Pop();
       break;
-    }
-    if (indexed) {
-      try {
-        m_frames.push_back({pos, frame.frameNumber.value, frame.kind.value == kFilmKeyFrame});
-      } catch (const std::bad_alloc&) {
-        m_blocks.pop_back();
-        break;
-      }
     }
     pos = uint32_t(next);
   }
@@ -119,8 +124,8 @@ bool FilmSeekIndex::Build(VELDFilmC& container) {
     Clear();
     return false;
   }
-  m_blocks.shrink_to_fit();
-  m_frames.shrink_to_fit();
+  m_blocks.ShrinkToFit();
+  m_frames.ShrinkToFit();
   return true;
 }
 
@@ -136,7 +141,7 @@ size_t FilmSeekIndex::FirstEntry(uint32_t pos, bool forward, bool* none) const {
   size_t i = size_t(at - m_frames.begin());
   *none = false;
   if (forward) {
-    *none = i == m_frames.size();
+    *none = i == m_frames.Size();
   } else if (at == m_frames.end() || at->offset != pos) {
     if (i == 0) *none = true;
     else --i;
@@ -144,9 +149,9 @@ size_t FilmSeekIndex::FirstEntry(uint32_t pos, bool forward, bool* none) const {
   return i;
 }
 
-bool FilmSeekIndex::Step(ScanState* state, bool forward, bool* keyFrameSeen) {
+bool FilmSeekIndex::Step(ScanState* state, bool forward) {
   size_t i = 0;
-  if (m_cursor < m_frames.size() && m_frames[m_cursor].offset == state->pos) {
+  if (m_cursor < m_frames.Size() && m_frames[m_cursor].offset == state->pos) {
     i = m_cursor;
   } else {
     if (!Covers(state->pos)) return false;
@@ -155,25 +160,22 @@ bool FilmSeekIndex::Step(ScanState* state, bool forward, bool* keyFrameSeen) {
     if (none) return false;  // the step would run out of the covered blocks
   }
 
-  int32_t key = state->lastKeyFrame;
-  uint32_t keyOffset = state->lastKeyFrameOffset;
-  bool seen = false;
+  int32_t key = -1;
+  uint32_t keyOffset = 0;
   for (;;) {
     const Entry& e = m_frames[i];
     if (e.key) {
       key = int32_t(e.number);
       keyOffset = e.offset;
-      seen = true;
     } else if (forward ? e.number > state->currentFrame : e.number < state->currentFrame) {
       state->pos = e.offset;
       state->currentFrame = e.number;
-      state->lastKeyFrame = key;
-      state->lastKeyFrameOffset = keyOffset;
-      *keyFrameSeen = *keyFrameSeen || seen;
+      state->keyFrame = key;
+      state->keyFrameOffset = keyOffset;
       m_cursor = i;
       return true;
     }
-    if (forward ? i + 1 == m_frames.size() : i == 0) return false;
+    if (forward ? i + 1 == m_frames.Size() : i == 0) return false;
     i = forward ? i + 1 : i - 1;
   }
 }

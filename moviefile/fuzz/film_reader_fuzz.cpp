@@ -1,7 +1,11 @@
 // libFuzzer target: the film reader over any bytes, as a film someone sent. Runs Open, ReadHeader,
 // a bounded loop of ReadBlock, then GoToFrame and SeekKeyFrame with frame numbers taken from the
-// input, then Close; once with the key-frame index and once scanning, which must agree.
+// input, then Close; once with the key-frame index and once scanning, which must agree. On a film
+// that reads whole and is laid out as the writer lays films out, a reader brought into a state
+// the input picks must then seek as a fresh reader does.
+#include "../tests/film_seek_answer.h"
 #include "film_io.h"
+#include "veld_film.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,36 +50,6 @@ private:
   std::string path_;
 };
 
-void Free(FilmReadItem& item) {
-  if (!item.record) return;
-  switch (item.type) {
-    case kFilmFrameBlock: {
-      FilmFrameRecord* r = static_cast<FilmFrameRecord*>(item.record);
-      r->ReleaseData();
-      r->ReleaseCompressed();
-      delete r;
-      break;
-    }
-    case kFilmCursorBlock:
-    case kFilmCursorBlock2: {
-      FilmCursorRecord* r = static_cast<FilmCursorRecord*>(item.record);
-      r->ReleaseData();
-      delete r;
-      break;
-    }
-    case kFilmSoundBlock: {
-      FilmSoundRecord* r = static_cast<FilmSoundRecord*>(item.record);
-      r->ReleaseData();
-      r->ReleaseCompressed();
-      delete r;
-      break;
-    }
-    default:
-      break;
-  }
-  item.record = nullptr;
-}
-
 // What a read answered, block by block: the trace two readers of one film must share.
 struct Step {
   bool ok;
@@ -92,7 +66,7 @@ void ReadSome(FilmIO& io, int limit, std::vector<Step>* trace) {
     FilmReadItem item = {13, nullptr};
     const bool ok = io.ReadBlock(&item);
     const uint32_t type = item.type;
-    Free(item);
+    filmtest::TakeItem(item);
     trace->push_back({ok, type, int(io.Status()), io.CurrentFrame()});
     if (!ok || type == kFilmEndBlock) break;
   }
@@ -119,6 +93,119 @@ std::vector<Step> Exercise(const char* path, bool indexing, unsigned first, int 
   return trace;
 }
 
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+
+// Films on which a seek from anywhere must land as a fresh reader's: read whole from the start to
+// the end item, which ends the stream; every block names the one before it; frame markers are
+// numbered upwards, every other frame event as the marker before it; every piece's blockLength
+// is its own. Elsewhere a step back may rightly meet what a step forward never does.
+bool SeeksAlikeFromAnywhere(const char* path) {
+  const size_t kMaxStream = 1 << 22;
+  std::vector<uint8_t> stream;
+  {
+    VELDFilmC container(path, VELDFilmC::kModeOpen, nullptr, 0, 3, nullptr, 0, nullptr);
+    if (container.LastError() != VELDFilmC::kOk) return false;
+    uint8_t chunk[4096];
+    for (int n; (n = container.Read(chunk, int(sizeof chunk))) > 0;) {
+      stream.insert(stream.end(), chunk, chunk + n);
+      if (stream.size() > kMaxStream) return false;
+    }
+  }
+  size_t at = 0, previous = 0;
+  uint32_t marker = 0;
+  bool ended = false;
+  while (!ended) {
+    const size_t left = stream.size() - at;
+    if (left < 9) return false;
+    const uint8_t* b = &stream[at];
+    if (Be32(b + 5) != previous) return false;
+    size_t length = 0;
+    switch (b[0]) {
+      case kFilmFrameBlock: {
+        length = 43;
+        if (left < length) return false;
+        const uint32_t number = Be32(b + 9);
+        if (b[13] == kFilmFrameMarker) {
+          if (number <= marker) return false;
+          marker = number;
+        } else if (b[13] > kFilmFrameMarker || marker == 0 || number != marker) {
+          return false;
+        }
+        break;
+      }
+      case kFilmDataBlock:
+      case kFilmSoundDataBlock:
+        if (left < 15) return false;
+        length = 15 + Be16(b + 13);
+        if (Be32(b + 1) != length) return false;
+        break;
+      case kFilmCursorBlock:
+        if (left < 17) return false;
+        length = 17 + Be16(b + 15);
+        break;
+      case kFilmCursorBlock2:
+        if (left < 21) return false;
+        length = 21 + Be16(b + 19);
+        break;
+      case kFilmSoundBlock:
+        length = 26;
+        break;
+      case kFilmEndBlock:
+        length = 9;
+        ended = true;
+        break;
+      default:
+        return false;
+    }
+    if (length > left) return false;
+    previous = at;
+    at += length;
+  }
+  if (at != stream.size()) return false;
+
+  FilmIO io;
+  FilmHeaderRecord header;
+  if (!io.Open(path) || !io.ReadHeader(&header)) return false;
+  const std::vector<filmtest::Item> items = filmtest::ReadItems(io);
+  return !items.empty() && items.back().type == kFilmEndBlock;
+}
+
+// A reader's state as the input's last bytes pick it (they fall in the film's trailing digest,
+// which nothing reads): up to six steps, each some reads, the reads up to the one that fails, a
+// GoToFrame or a SeekKeyFrame.
+struct Plan {
+  bool indexing = true;
+  std::vector<uint8_t> steps;
+};
+
+void Reach(FilmIO& io, const char* path, const Plan& plan) {
+  io.SetSeekIndexing(plan.indexing);
+  FilmHeaderRecord header;
+  if (!io.Open(path) || !io.ReadHeader(&header)) return;
+  bool ok = false;
+  for (uint8_t step : plan.steps) {
+    const unsigned arg = step >> 2;
+    switch (step % 4) {
+      case 0:
+        for (unsigned i = 0; i < arg % 8 + 1; ++i) filmtest::Next(io, &ok);
+        break;
+      case 1:
+        do filmtest::Next(io, &ok);
+        while (ok);
+        break;
+      case 2:
+        io.GoToFrame(arg);
+        break;
+      default:
+        io.SeekKeyFrame(int(arg));
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -135,5 +222,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (indexed.size() != scanned.size()) __builtin_trap();
   for (size_t i = 0; i < indexed.size(); ++i)
     if (indexed[i] != scanned[i]) __builtin_trap();
+
+  if (size < 16 || !SeeksAlikeFromAnywhere(path)) return 0;
+  Plan plan;
+  plan.indexing = (data[size - 3] & 0x80) != 0;
+  for (size_t i = 0; i < size_t(data[size - 3] % 7); ++i) plan.steps.push_back(data[size - 4 - i]);
+  const bool keyFrame = (data[size - 2] & 0x80) != 0;
+  FilmIO io, twin, fresh;
+  Reach(io, path, plan);
+  Reach(twin, path, plan);
+  Reach(fresh, path, Plan{plan.indexing, {}});
+  const bool keepsPlace = !keyFrame && first == unsigned(twin.CurrentFrame()) && first > 0;
+  const filmtest::Answer expected =
+      keepsPlace ? filmtest::KeptPlace(twin) : filmtest::Seek(fresh, keyFrame, first);
+  if (!filmtest::Seek(io, keyFrame, first).Matches(expected)) __builtin_trap();
   return 0;
 }

@@ -250,6 +250,21 @@ TEST_F(FilmIOTest, HeaderChecks) {
   EXPECT_EQ(kFilmNotOpened, io.Status());
 }
 
+// Another writer may leave both texts of a header empty: they read as all NUL.
+TEST_F(FilmIOTest, EmptyHeaderTextsReadAsNothing) {
+  ASSERT_TRUE(WriteFilmWithEmptyHeaderTexts(path_));
+  FilmIO io;
+  ASSERT_TRUE(io.Open(path_.c_str()));
+  FilmHeaderRecord header;
+  ASSERT_TRUE(io.ReadHeader(&header)) << io.Status();
+  EXPECT_EQ(2, header.version);
+  EXPECT_EQ(16, header.right);
+  EXPECT_EQ(std::string(sizeof header.creator, '\0'),
+            std::string(header.creator, sizeof header.creator));
+  EXPECT_EQ(std::string(sizeof header.auxText, '\0'),
+            std::string(header.auxText, sizeof header.auxText));
+}
+
 TEST_F(FilmIOTest, SeekingToFramesAndKeyFrames) {
   SampleFilm film;
   film.frames = 23;

@@ -1,11 +1,15 @@
-// Seeking through the key-frame index against scanning the file, the backward seek to a key
-// frame's own number, and what a reader keeps from one film to the next.
+// Seeking through the key-frame index against scanning the file, the index on refused memory,
+// the backward seek to a key frame's own number, and what a reader keeps from one film to the
+// next.
 #include "film_io.h"
+#include "film_seek_index.h"
 #include "film_test_support.h"
 #include "scratch_folder.h"
+#include "veld_film.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -126,6 +130,55 @@ TEST_F(FilmSeekTest, DamagedFilmsGetTheFileScansAnswers) {
     cut.resize(cut.size() + 16, 0);
     ASSERT_TRUE(WriteFileBytes(damaged, cut));
     ASSERT_EQ("", CompareWithFileScans(damaged, unsigned(keep), 16, 10)) << "cut at " << keep;
+  }
+}
+
+// The index's memory as the programs' allocator hands it out: null, never an exception, once a
+// number of requests has been granted.
+int g_grantsLeft = 0;
+void* Grant(size_t bytes) {
+  if (g_grantsLeft <= 0) return nullptr;
+  --g_grantsLeft;
+  return malloc(bytes);
+}
+void GiveBack(void* block) { free(block); }
+
+// Refused memory ends the index's run where it was refused: whatever it covers steps as the whole
+// index does, and the rest is left to the file scan.
+TEST_F(FilmSeekTest, AnIndexRefusedMemoryCoversLess) {
+  SampleFilm film;
+  film.frames = 60;
+  film.width = 16;
+  film.height = 8;
+  const std::string path = Path("film.sgm");
+  WriteSampleFilm(path, film);
+  VELDFilmC container(path.c_str(), VELDFilmC::kModeOpen, nullptr, 0, 3, nullptr, 0, nullptr);
+  ASSERT_EQ(VELDFilmC::kOk, container.LastError());
+  FilmSeekIndex whole;
+  ASSERT_TRUE(whole.Build(container));
+
+  std::vector<uint32_t> markers = {0};  // where steps start: the stream's start and each marker
+  for (FilmSeekIndex::ScanState scan; whole.Step(&scan, true);) markers.push_back(scan.pos);
+  ASSERT_EQ(size_t(film.frames) + 1, markers.size());
+
+  for (int grants = 0;; ++grants) {
+    SCOPED_TRACE(std::to_string(grants) + " requests granted");
+    g_grantsLeft = grants;
+    FilmSeekIndex index({Grant, GiveBack});
+    EXPECT_EQ(grants > 0, index.Build(container));  // its read window comes first
+    ASSERT_LE(index.BlockCount(), whole.BlockCount());
+    for (size_t i = 0; i < markers.size(); ++i) {
+      for (bool forward : {true, false}) {
+        FilmSeekIndex::ScanState a, b;
+        a.pos = b.pos = markers[i];
+        a.currentFrame = b.currentFrame = uint32_t(i);
+        if (!index.Step(&a, forward)) continue;
+        ASSERT_TRUE(whole.Step(&b, forward)) << "from marker " << i;
+        EXPECT_EQ(b.pos, a.pos) << "from marker " << i;
+        EXPECT_EQ(b.keyFrame, a.keyFrame) << "from marker " << i;
+      }
+    }
+    if (index.BlockCount() == whole.BlockCount()) break;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "film_io.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -47,6 +48,7 @@ struct SampleFilm {
   bool sound = true;
   int compression = 1;
   bool wholeStream = false;  // the container deflates the whole data stream when it closes
+  bool lastMarkerAlone = false;  // the end block follows the last marker, as a full disk leaves it
 };
 
 inline FilmHeaderRecord SampleHeader(const SampleFilm& film) {
@@ -89,6 +91,7 @@ inline std::vector<Item> WriteSampleFilm(const std::string& path, const SampleFi
     marker.frameNumber = uint32_t(f);
     io.WriteFrame(marker);
     expected.push_back({kFilmFrameBlock, kFilmFrameMarker, uint32_t(f), 0, 0, {}});
+    if (film.lastMarkerAlone && f == film.frames) break;
 
     const bool key = (f - 1) % film.keyEvery == 0;
     Bytes pixels = Pattern(key ? size_t(keyBytes) : size_t(48 + f * 7), unsigned(f));
@@ -197,6 +200,35 @@ inline bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
   if (!file) return false;
   const bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return fclose(file) == 0 && ok;
+}
+
+// Puts a header block, its digest set, into the user-header slot of a film written before.
+inline bool ReplaceHeaderBlock(const std::string& path, FilmHeaderBlock& block) {
+  const size_t slotAt = 44, slotSize = 512;
+  block.SetDigest();
+  block.blockLength.Set(block.GetLength());
+  const uint8_t* encoding = block.Message();
+  Bytes film = ReadFileBytes(path);
+  if (!encoding || film.size() < slotAt + slotSize || block.GetLength() > slotSize) return false;
+  std::fill(film.begin() + long(slotAt), film.begin() + long(slotAt + slotSize), 0);
+  std::copy(encoding, encoding + block.GetLength(), film.begin() + long(slotAt));
+  return WriteFileBytes(path, film);
+}
+
+// A version 2 film whose header holds both texts empty, as another writer may leave them.
+inline bool WriteFilmWithEmptyHeaderTexts(const std::string& path) {
+  SampleFilm film;
+  film.frames = 3;
+  film.width = 16;
+  film.height = 8;
+  if (WriteSampleFilm(path, film).empty()) return false;
+  FilmHeaderBlock2 block;
+  const FilmHeaderRecord header = SampleHeader(film);
+  block.rect.Set(header.left, header.top, header.right, header.bottom);
+  block.frameRate.Set(uint8_t(header.frameRate));
+  block.lastFrame.Set(uint32_t(film.frames));
+  block.startTime.Set(header.startTime);
+  return ReplaceHeaderBlock(path, block);
 }
 
 }  // namespace filmtest
