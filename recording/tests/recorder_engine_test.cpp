@@ -22,6 +22,7 @@
 #include "counting_screen_source.h"
 #include "disk_limit_win32.h"
 #include "film_readback.h"
+#include "message_pump_win32.h"
 #include "mirror_select.h"
 #include "screen_capture.h"
 #include "scripted_mirror.h"
@@ -32,8 +33,6 @@
 namespace {
 
 using namespace enginetest;
-
-const DWORD kGenerousMs = 10000;
 
 class TestRecorder : public SGR_Recorder {
 public:
@@ -59,29 +58,6 @@ protected:
     return sound;
   }
 };
-
-// Runs the test thread's messages (the test windows paint) for a while.
-void PumpFor(DWORD ms) {
-  const DWORD start = GetTickCount();
-  do {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  } while (GetTickCount() - start < ms);
-}
-
-// Waits, with a generous bound, until the condition holds.
-bool PumpUntil(const std::function<bool()>& done) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > kGenerousMs) return false;
-    PumpFor(10);
-  }
-  return true;
-}
 
 std::string SoundFile(const char* name) {
   const char* dir = getenv("BRIVO_SOUND_DIR");

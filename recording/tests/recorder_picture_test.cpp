@@ -19,6 +19,7 @@
 #include "disk_limit_win32.h"
 #include "film_picture.h"
 #include "film_readback.h"
+#include "message_pump_win32.h"
 #include "mirror_select.h"
 #include "screen_capture.h"
 #include "software_mirror.h"
@@ -27,26 +28,6 @@ namespace {
 
 using namespace enginetest;
 using picturetest::FilmPicture;
-
-const DWORD kGenerousMs = 20000;
-
-void PumpFor(DWORD ms) {
-  const DWORD start = GetTickCount();
-  do {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  } while (GetTickCount() - start < ms);
-}
-
-bool PumpUntil(const std::function<bool()>& done) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > kGenerousMs) return false;
-    PumpFor(10);
-  }
-  return true;
-}
 
 // Records over the software mirror and keeps the capture object, so that the test can ask it
 // for a key frame.
