@@ -57,6 +57,17 @@ bool WriteVideoMessage(FilmIO* writer, int compression, CaptureMessage& message,
   return lost;
 }
 
+bool KeyFrameRequestDue(FilmPictureState* picture, bool frameMarker) {
+  if (frameMarker && picture->framesSinceKeyFrameRequest < kKeyFrameRequestFrames) {
+    ++picture->framesSinceKeyFrameRequest;
+  }
+  if (!picture->awaitingKeyFrame || picture->framesSinceKeyFrameRequest < kKeyFrameRequestFrames) {
+    return false;
+  }
+  picture->framesSinceKeyFrameRequest = 0;
+  return true;
+}
+
 void WriteSoundPacket(FilmIO* writer, int compression, SoundPacket& packet) {
   if (packet.kind != SOUND_KIND_DATA) return;
   FilmSoundRecord sound;

@@ -14,14 +14,24 @@
 // the film to show it; so after such a loss rectangles are dropped until a key frame is in.
 struct FilmPictureState {
   bool awaitingKeyFrame = false;
+  int framesSinceKeyFrameRequest = 1 << 30;  // frame markers since the capture was last asked
 };
+
+// While the picture awaits a key frame, how many frame markers pass between two requests for
+// one: a key frame lost in turn (the disk is still full) is not asked for again at every frame,
+// since each one grabs and compresses the whole screen.
+const int kKeyFrameRequestFrames = 5;
+
+// Called after each WriteVideoMessage with whether the record was a frame marker: true when the
+// capture should be asked for a key frame now.
+bool KeyFrameRequestDue(FilmPictureState* picture, bool frameMarker);
 
 // A change record (kind 1) goes out as a frame block (types 0..5) or a cursor block (type 6)
 // and is released; anything else is neither written nor released. A frame marker that reached
 // the file becomes *lastFrame. With picture, a changed rectangle after a lost picture record is
 // dropped (and released) until a key frame was written. Answers true when this call lost a key
-// frame or a rectangle (a failed write, or a grab that brought no pixels): the caller asks the
-// capture for a key frame, so that the film mends soon.
+// frame or a rectangle (a failed write, or a grab that brought no pixels); KeyFrameRequestDue then
+// says when to ask the capture for a key frame, so that the film mends soon.
 bool WriteVideoMessage(FilmIO* writer, int compression, CaptureMessage& message,
                        uint32_t* lastFrame, FilmPictureState* picture = nullptr);
 

@@ -258,9 +258,9 @@ bool SGR_Recorder::OpenMovie() {
 }
 
 void SGR_Recorder::WriteVideoMessage(CaptureMessage& message) {
-  if (::WriteVideoMessage(m_writer, m_compression, message, &m_lastFrame, &m_picture) && m_capture) {
-    m_capture->RequestKeyFrame();
-  }
+  const bool marker = message.kind == CAPTURE_KIND_CHANGE && message.type == CMT_FRAME_MARKER;
+  ::WriteVideoMessage(m_writer, m_compression, message, &m_lastFrame, &m_picture);
+  if (KeyFrameRequestDue(&m_picture, marker) && m_capture) m_capture->RequestKeyFrame();
 }
 
 void SGR_Recorder::WriteSoundPacket(SoundPacket& packet) {

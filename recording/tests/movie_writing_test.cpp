@@ -234,3 +234,24 @@ TEST_F(MovieWriting, AfterALostPictureRectanglesWaitForTheNextKeyFrame) {
 }
 
 }  // namespace
+
+// A loss asks for a key frame at once; while the key frames asked for are lost too (the disk
+// stays full), it asks again only every few frames, and not at all once one was written.
+TEST(KeyFrameRequests, AskAtOnceThenEveryFewFramesUntilAKeyFrameIsIn) {
+  FilmPictureState picture;
+  EXPECT_FALSE(KeyFrameRequestDue(&picture, true)) << "nothing lost";
+  picture.awaitingKeyFrame = true;  // a rectangle was lost
+  EXPECT_TRUE(KeyFrameRequestDue(&picture, false));
+  EXPECT_FALSE(KeyFrameRequestDue(&picture, false)) << "asked already";
+  std::vector<int> askedAt;
+  for (int frame = 1; frame <= 3 * kKeyFrameRequestFrames; ++frame) {
+    if (KeyFrameRequestDue(&picture, true)) askedAt.push_back(frame);
+  }
+  const std::vector<int> want = {kKeyFrameRequestFrames, 2 * kKeyFrameRequestFrames,
+                                 3 * kKeyFrameRequestFrames};
+  EXPECT_EQ(want, askedAt);
+  picture.awaitingKeyFrame = false;  // a key frame was written
+  for (int frame = 0; frame < 2 * kKeyFrameRequestFrames; ++frame) {
+    EXPECT_FALSE(KeyFrameRequestDue(&picture, true));
+  }
+}
