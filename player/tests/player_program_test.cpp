@@ -226,6 +226,8 @@ TEST(PlayerProgram, AnUnplayableFileShowsOneBoxAndNothingToPlay) {
     Player p("--nosplash --file " + Quoted(film));
     HWND box = p.WaitWindow("#32770", "Brivola Player Error");
     ASSERT_NE(nullptr, box);
+    // The box is there a moment before its text.
+    WaitFor([&] { return !Text(GetDlgItem(box, 0xFFFF)).empty(); });
     EXPECT_EQ("File open error.", Text(GetDlgItem(box, 0xFFFF)));
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     HWND dialog = p.Dialog();
