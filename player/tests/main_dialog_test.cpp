@@ -221,7 +221,9 @@ TEST_F(MainDialogTest, PlaysPausesStepsAndSeeksByTheSlider) {
   size_t since = Reports();
   Press(1048);
   ASSERT_TRUE(Reported(since, 9));
-  EXPECT_EQ(Title("paused"), Text(s_movie));
+  // A step's seek shows "seek", then the playing title, until the pause that follows its
+  // position report has come in.
+  EXPECT_TRUE(PumpUntil([] { return Text(s_movie) == Title("paused"); }));
   EXPECT_EQ("9", ItemText(1023));
   EXPECT_EQ(testfilm::SquareColour(9), Pixel(Centre(9).x, Centre(9).y));
   EXPECT_EQ(testfilm::kBackground, Pixel(Centre(10).x, Centre(10).y));
