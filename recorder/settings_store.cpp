@@ -12,7 +12,8 @@
 //   filename varchar(256), dirname varchar(256)
 //   autocreatefile, minafterstart, startrec, minafterstartapp, enablecompression, enableenc,
 //   usefullcolor, usefullresolution, resolutionvalue, usesound, usestereo, frequency   number
-// Texts enter statements only as '%q' arguments of sqlite3_mprintf, numbers as %d.
+// Values that a write stores are bound to its statement, never spliced into its text; the reads
+// carry only the row's version, a number of this program's own.
 
 namespace {
 
@@ -37,6 +38,35 @@ public:
 
 private:
   char* m_text;
+};
+
+// A write whose values are bound in order: texts as given, numbers as integers.
+class BoundWrite {
+public:
+  BoundWrite(sqlite3* database, const char* sql) {
+    m_ok = database && sqlite3_prepare_v2(database, sql, -1, &m_statement, nullptr) == SQLITE_OK;
+  }
+  ~BoundWrite() { sqlite3_finalize(m_statement); }
+  BoundWrite(const BoundWrite&) = delete;
+  BoundWrite& operator=(const BoundWrite&) = delete;
+
+  BoundWrite& Text(const char* value) {
+    m_ok = m_ok && sqlite3_bind_text(m_statement, ++m_index, value ? value : "", -1,
+                                     SQLITE_TRANSIENT) == SQLITE_OK;
+    return *this;
+  }
+  BoundWrite& Number(int value) {
+    m_ok = m_ok && sqlite3_bind_int(m_statement, ++m_index, value) == SQLITE_OK;
+    return *this;
+  }
+  bool Run() { return m_ok && sqlite3_step(m_statement) == SQLITE_DONE; }
+  // An UPDATE that matched no row is a failure, not a silent success.
+  int UpdateRow(sqlite3* database) { return Run() && sqlite3_changes(database) > 0 ? 1 : 0; }
+
+private:
+  sqlite3_stmt* m_statement = nullptr;
+  bool m_ok = false;
+  int m_index = 0;
 };
 
 // The first row of a query's answer; a null value is SQL NULL.
@@ -141,12 +171,6 @@ int SettingsStore::Execute(const char* statement) {
   return sqlite3_exec(m_database, statement, nullptr, nullptr, nullptr) == SQLITE_OK ? 1 : 0;
 }
 
-// Runs an UPDATE of the row; an update that matched no row is a failure, not a silent success.
-int SettingsStore::UpdateRow(const char* statement) {
-  if (!Execute(statement)) return 0;
-  return sqlite3_changes(m_database) > 0 ? 1 : 0;
-}
-
 int SettingsStore::ReadVersion(int* found) {
   *found = 0;
   QueryRow row;
@@ -169,10 +193,9 @@ int SettingsStore::CreateTable() {
   SettingsCreateFolder(dirname.Text());  // an existing folder is fine
 
   if (!Execute(kCreateTable)) return 0;
-  SqlText insert(sqlite3_mprintf(
-      "INSERT INTO sgparameters VALUES (%d, '%q', '%q', 1, 1, 0, 0, 1, 0, 1, 1, 100, 0, 0, 1)",
-      kCurrentVersion, filename.Text(), dirname.Text()));
-  return Execute(insert.Get());
+  BoundWrite insert(m_database,
+                    "INSERT INTO sgparameters VALUES (?, ?, ?, 1, 1, 0, 0, 1, 0, 1, 1, 100, 0, 0, 1)");
+  return insert.Number(kCurrentVersion).Text(filename.Text()).Text(dirname.Text()).Run() ? 1 : 0;
 }
 
 int SettingsStore::Migrate(int hadRow) {
@@ -209,12 +232,12 @@ int SettingsStore::SetFile(const FileSettings& record, int cacheOnly) {
   m_cacheOnly = cacheOnly;
   if (cacheOnly) return 1;
   if (!m_database) return 0;
-  SqlText sql(sqlite3_mprintf(
-      "UPDATE sgparameters SET filename='%q', enablecompression=%d, enableenc=0, dirname='%q', "
-      "autocreatefile=%d WHERE version_id=%d",
-      record.filename.Text(), record.enablecompression, record.dirname.Text(),
-      record.autocreatefile, m_version));
-  return UpdateRow(sql.Get());
+  BoundWrite update(m_database,
+                    "UPDATE sgparameters SET filename=?, enablecompression=?, enableenc=0, "
+                    "dirname=?, autocreatefile=? WHERE version_id=?");
+  update.Text(record.filename.Text()).Number(record.enablecompression);
+  update.Text(record.dirname.Text()).Number(record.autocreatefile).Number(m_version);
+  return update.UpdateRow(m_database);
 }
 
 int SettingsStore::SetGeneral(const GeneralSettings& record, int cacheOnly) {
@@ -222,12 +245,12 @@ int SettingsStore::SetGeneral(const GeneralSettings& record, int cacheOnly) {
   m_cacheOnly = cacheOnly;
   if (cacheOnly) return 1;
   if (!m_database) return 0;
-  SqlText sql(sqlite3_mprintf(
-      "UPDATE sgparameters SET minafterstart=%d, startrec=%d, minafterstartapp=%d "
-      "WHERE version_id=%d",
-      AsFlag(record.minafterstart), AsFlag(record.startrec), AsFlag(record.minafterstartapp),
-      m_version));
-  return UpdateRow(sql.Get());
+  BoundWrite update(m_database,
+                    "UPDATE sgparameters SET minafterstart=?, startrec=?, minafterstartapp=? "
+                    "WHERE version_id=?");
+  update.Number(AsFlag(record.minafterstart)).Number(AsFlag(record.startrec));
+  update.Number(AsFlag(record.minafterstartapp)).Number(m_version);
+  return update.UpdateRow(m_database);
 }
 
 int SettingsStore::SetVideo(const VideoSettings& record, int cacheOnly) {
@@ -235,11 +258,12 @@ int SettingsStore::SetVideo(const VideoSettings& record, int cacheOnly) {
   m_cacheOnly = cacheOnly;
   if (cacheOnly) return 1;
   if (!m_database) return 0;
-  SqlText sql(sqlite3_mprintf(
-      "UPDATE sgparameters SET usefullcolor=%d, usefullresolution=%d, resolutionvalue=%d "
-      "WHERE version_id=%d",
-      record.usefullcolor, record.usefullresolution, record.resolutionvalue, m_version));
-  return UpdateRow(sql.Get());
+  BoundWrite update(m_database,
+                    "UPDATE sgparameters SET usefullcolor=?, usefullresolution=?, "
+                    "resolutionvalue=? WHERE version_id=?");
+  update.Number(record.usefullcolor).Number(record.usefullresolution);
+  update.Number(record.resolutionvalue).Number(m_version);
+  return update.UpdateRow(m_database);
 }
 
 int SettingsStore::SetSound(const SoundSettings& record, int cacheOnly) {
@@ -247,10 +271,12 @@ int SettingsStore::SetSound(const SoundSettings& record, int cacheOnly) {
   m_cacheOnly = cacheOnly;
   if (cacheOnly) return 1;
   if (!m_database) return 0;
-  SqlText sql(sqlite3_mprintf(
-      "UPDATE sgparameters SET usesound=%d, usestereo=%d, frequency=%d WHERE version_id=%d",
-      AsFlag(record.usesound), AsFlag(record.usestereo), record.frequency, m_version));
-  return UpdateRow(sql.Get());
+  BoundWrite update(m_database,
+                    "UPDATE sgparameters SET usesound=?, usestereo=?, frequency=? "
+                    "WHERE version_id=?");
+  update.Number(AsFlag(record.usesound)).Number(AsFlag(record.usestereo));
+  update.Number(record.frequency).Number(m_version);
+  return update.UpdateRow(m_database);
 }
 
 int SettingsStore::GetFile(FileSettings& record, int fromCache) {

@@ -70,7 +70,6 @@ private:
   int ReadVersion(int* found);
   int Migrate(int hadRow);
   int Execute(const char* statement);
-  int UpdateRow(const char* assignments);
 
   sqlite3* m_database;
   int m_version;
