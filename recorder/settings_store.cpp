@@ -24,6 +24,7 @@ const char kCreateTable[] =
     "enablecompression number, enableenc number, usefullcolor number, usefullresolution number, "
     "resolutionvalue number, usesound number, usestereo number, frequency number)";
 
+const int kBusyWaitMs = 1000;
 const char kMoviesFolder[] = "Brivola Movies";
 const char kDefaultMovie[] = "session.sgm";
 
@@ -147,6 +148,9 @@ int SettingsStore::Open(const char* path) {
     return 0;
   }
   m_database = database;
+  // Another connection that reads the file holds its lock for a moment; without a wait, a change
+  // made on the pages in that moment would be lost.
+  sqlite3_busy_timeout(m_database, kBusyWaitMs);
 
   int64_t size = 0;
   if (!SettingsFileSize(path, &size)) return 0;

@@ -72,7 +72,12 @@ public:
   bool Exited(DWORD ms) {
     return started_ && WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0;
   }
-  bool Started() const { return started_; }
+  DWORD ExitCode() {
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return code;
+  }
+  DWORD Pid() const { return pi_.dwProcessId; }
 
 private:
   bool started_ = false;
@@ -180,13 +185,14 @@ bool Checked(HWND page, int id) {
 
 bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
 
-// A mouse click on a skinned control: its own button child takes it, as under a real click.
+// A click on a skinned control: what its own button child tells it on a click. (BM_CLICK would
+// also take the focus, which under Wine can cancel the press while another window is active.)
 void Press(HWND page, int id) {
   HWND control = GetDlgItem(page, id);
   ASSERT_TRUE(IsWindowEnabled(control)) << "control " << id << " is greyed";
   HWND button = FindWindowExA(control, nullptr, "Button", nullptr);
   ASSERT_NE(nullptr, button) << "control " << id;
-  SendMessageA(button, BM_CLICK, 0, 0);
+  SendMessageA(control, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 // Keys on the slider's trackbar, which reports each move to the page.
@@ -296,8 +302,8 @@ void CheckFilm(const std::string& path, const FilmExpect& want) {
     payloads += item.payload.size();
     if (item.type == enginetest::kItemSound) {
       ++sounds;
-      // 200 ms of 8-bit samples
-      const size_t rate = want.soundKHz == 8 ? 8000 : want.soundKHz == 11 ? 11025
+      // 200 ms of 8-bit samples; the rate that code 8 stands for is 7350
+      const size_t rate = want.soundKHz == 8 ? 7350 : want.soundKHz == 11 ? 11025
                           : want.soundKHz == 22 ? 22050 : 44100;
       EXPECT_EQ(rate * (want.stereo ? 2 : 1) / 5, item.payload.size());
     }
@@ -449,8 +455,7 @@ TEST_F(SettingsReachTest, SliderEndsTypedFolderAndRecordAfterStart) {
     Type(file, IDC_DIR_NAME, movies);
     HWND general = Page(main, IDC_MIN_AFTER_START);
     Press(general, IDC_START_REC);
-    Press(general, IDC_MIN_AFTER_START);
-    ASSERT_TRUE(WaitColumn(appData_, "minafterstart", "0"));
+    ASSERT_TRUE(WaitColumn(appData_, "startrec", "1"));
     EXPECT_TRUE(Checked(file, IDC_AUTOCREATE));
     EXPECT_FALSE(Checked(file, IDC_FIXED_FILE));
     PostMessageA(main, WM_CLOSE, 0, 0);
@@ -471,6 +476,7 @@ TEST_F(SettingsReachTest, SliderEndsTypedFolderAndRecordAfterStart) {
     HWND main = app.MainWindow();
     ASSERT_NE(nullptr, main);
     ASSERT_TRUE(WaitRecording(main, true));  // Record after start
+    EXPECT_TRUE(WaitUntil([&] { return IsIconic(main) != FALSE; }));  // minimised on Record
     Sleep(1500);
     Press(MainDialog(main), IDC_STOP);
     ASSERT_TRUE(WaitRecording(main, false));
@@ -546,28 +552,161 @@ TEST_F(SettingsReachTest, OddValuesWrittenByHand) {
   EXPECT_EQ("9", row.at("frequency"));
 }
 
-// Sound, grey and a small size from the file, recorded from the command line: the film's header
-// and sound blocks say what the file holds, and the file is left as it was.
+// Sound, colour and size from the file, recorded from the command line: the film's header and
+// sound blocks say what the file holds, and the file is left as it was.
 TEST_F(SettingsReachTest, CommandLineRecordingTakesSoundAndVideoFromTheFile) {
-  const std::string movies = MakeTempFolder("cmd");
-  const std::string sql = std::string(kCreateTable) +
-      "INSERT INTO sgparameters VALUES (3, 'x.sgm', 'C:\\', 1, 1, 0, 0, 1, 0, 0, 0, 7, 1, 1, 3);";
-  WriteSettingsFile(appData_, sql.c_str());
-  const std::vector<Row> before = ReadRows(SettingsPath(appData_));
-  {
-    Program app(appData_, "--nosplash --record --dir \"" + movies + "\"");
-    HWND main = app.MainWindow();
-    ASSERT_NE(nullptr, main);
-    ASSERT_TRUE(WaitRecording(main, true));
-    Sleep(1500);
-    Program stopper(appData_, "--stop");
-    ASSERT_TRUE(stopper.Exited(kBoundMs));
-    ASSERT_TRUE(app.Exited(kBoundMs));
+  struct Case {
+    int frequency, stereo, fullColour, percent, kHz;
+  };
+  const Case cases[] = {
+      {1, 0, 1, 1, 8}, {3, 1, 0, 7, 22}, {4, 1, 1, 99, 44}, {9, 0, 0, 33, 8}, {2, 0, 0, 100, 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("frequency " + std::to_string(c.frequency) + ", percent " +
+                 std::to_string(c.percent));
+    const std::string appData = MakeTempFolder("cmdapp");
+    const std::string movies = MakeTempFolder("cmd");
+    char row[256];
+    snprintf(row, sizeof row,
+             "INSERT INTO sgparameters VALUES (3, 'x.sgm', 'C:\\', 1, 1, 0, 0, 0, 0, %d, 0, %d, "
+             "1, %d, %d);",
+             c.fullColour, c.percent, c.stereo, c.frequency);
+    WriteSettingsFile(appData, (std::string(kCreateTable) + row).c_str());
+    const std::vector<Row> before = ReadRows(SettingsPath(appData));
+    {
+      Program app(appData, "--nosplash --record --dir \"" + movies + "\"");
+      HWND main = app.MainWindow();
+      ASSERT_NE(nullptr, main);
+      ASSERT_TRUE(WaitRecording(main, true));
+      Sleep(1500);
+      Program stopper(appData, "--stop");
+      ASSERT_TRUE(stopper.Exited(kBoundMs));
+      ASSERT_TRUE(app.Exited(kBoundMs));
+    }
+    const std::vector<std::string> films = Movies(movies);
+    ASSERT_EQ(1u, films.size());
+    // A command-line recording is compressed whatever the file says.
+    CheckFilm(movies + "\\" + films[0], {c.percent, c.fullColour == 0, true, c.kHz, c.stereo == 1});
+    EXPECT_EQ(before, ReadRows(SettingsPath(appData)));
   }
-  const std::vector<std::string> films = Movies(movies);
-  ASSERT_EQ(1u, films.size());
-  CheckFilm(movies + "\\" + films[0], {7, true, true, 22, true});
-  EXPECT_EQ(before, ReadRows(SettingsPath(appData_)));
+}
+
+// Settings files that do not hold what this program writes: those that cannot serve end the start
+// with the box and exit code 3 and are left as they were; the others give a working row.
+TEST_F(SettingsReachTest, SettingsFilesThatAreNotAsWritten) {
+  {
+    SCOPED_TRACE("not a database");
+    const std::string app = MakeTempFolder("garbage");
+    CreateDirectoryA((app + "\\brivola").c_str(), nullptr);
+    FILE* f = fopen(SettingsPath(app).c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fputs("[settings]\nfrequency=3\n", f);
+    fclose(f);
+    Program program(app, "");
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      box = FindProcessWindow(program.Pid(), "#32770", "Brivola Recorder Error");
+      return box || program.Exited(0);
+    }));
+    ASSERT_NE(nullptr, box);
+    EXPECT_TRUE(WaitUntil([&] {
+      return Text(GetDlgItem(box, 0xFFFF)) ==
+             "Error in configuration file. Please remove rozideva.ini file !";
+    }));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(program.Exited(kBoundMs));
+    EXPECT_EQ(3u, program.ExitCode());
+    f = fopen(SettingsPath(app).c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    char text[64] = {};
+    fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    EXPECT_STREQ("[settings]\nfrequency=3\n", text);
+  }
+  {
+    SCOPED_TRACE("another table only");
+    const std::string app = MakeTempFolder("other");
+    WriteSettingsFile(app, "CREATE TABLE notes (text varchar(64)); INSERT INTO notes VALUES ('keep');");
+    Program program(app, "--nosplash");
+    ASSERT_TRUE(program.Exited(kBoundMs));
+    EXPECT_EQ(3u, program.ExitCode());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(SettingsPath(app).c_str(), &db, SQLITE_OPEN_READONLY,
+                                         nullptr));
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "SELECT text FROM notes", -1, &st, nullptr));
+    ASSERT_EQ(SQLITE_ROW, sqlite3_step(st));
+    EXPECT_STREQ("keep", reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* version;  // the row that the pages then write
+  };
+  const Case cases[] = {
+      {"a table without rows", "", "3"},
+      {"a row of a later version",
+       "INSERT INTO sgparameters VALUES (4, 'f.sgm', 'C:\\', 1, 1, 0, 0, 1, 0, 1, 1, 100, 0, 0, 1);",
+       "4"},
+      {"a version 2 row", "INSERT INTO sgparameters VALUES (2, 'f.sgm', 'C:\\m', 0, 1, 0, 0, 0, 0, "
+       "0, 0, 40, 1, 1, 4);", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string app = MakeTempFolder("rows");
+    WriteSettingsFile(app, (std::string(kCreateTable) + c.sql).c_str());
+    {
+      Program program(app, "");
+      HWND main = program.MainWindow();
+      ASSERT_NE(nullptr, main);
+      OpenPanel(main);
+      HWND general = Page(main, IDC_MIN_AFTER_START);
+      Press(general, IDC_START_REC);
+      ASSERT_TRUE(WaitUntil([&] {
+        for (const Row& row : ReadRows(SettingsPath(app))) {
+          if (row.at("version_id") == c.version && row.at("startrec") == "1") return true;
+        }
+        return false;
+      }));
+      Press(general, IDC_START_REC);  // off again, so that the restart does not record
+      PostMessageA(main, WM_CLOSE, 0, 0);
+      ASSERT_TRUE(program.Exited(kBoundMs));
+    }
+    const std::vector<Row> rows = ReadRows(SettingsPath(app));
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(c.version, rows[0].at("version_id"));
+    EXPECT_EQ("0", rows[0].at("startrec"));
+    EXPECT_NE("", rows[0].at("dirname"));
+  }
+}
+
+// Paths typed into the File page that name no place for a film: Record says so in its box,
+// makes nothing, and the typed path stays stored as typed.
+TEST_F(SettingsReachTest, ATypedPathThatCannotHoldAFilm) {
+  const std::string missing = MakeTempFolder("missing") + "\\no such folder\\take.sgm";
+  Program app(appData_, "");
+  HWND main = app.MainWindow();
+  ASSERT_NE(nullptr, main);
+  OpenPanel(main);
+  HWND file = Page(main, IDC_FILE_NAME);
+  Press(file, IDC_FIXED_FILE);
+  for (const std::string& typed : {missing, std::string("C:\\bad<|>?*name.sgm")}) {
+    SCOPED_TRACE(typed);
+    Type(file, IDC_FILE_NAME, typed);
+    Press(MainDialog(main), IDC_RECORD);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      box = FindProcessWindow(app.Pid(), "#32770", "Error !");
+      return box != nullptr;
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return Text(GetDlgItem(box, 0xFFFF)) == "Error creating file !"; }));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitRecording(main, false));
+    EXPECT_EQ(typed, CurrentRow(appData_)["filename"]);
+  }
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(app.Exited(kBoundMs));
 }
 
 }  // namespace

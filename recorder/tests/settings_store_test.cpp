@@ -5,10 +5,12 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -374,6 +376,26 @@ TEST_F(SettingsStoreTest, LockedDatabaseKeepsTheSettings) {
   SoundSettings sound;
   ASSERT_EQ(1, store.GetSound(sound, 0));
   EXPECT_EQ(3, sound.frequency);
+}
+
+TEST_F(SettingsStoreTest, AReaderForAMomentDelaysAWriteAndLosesNothing) {
+  SettingsStore store;
+  ASSERT_EQ(1, store.Open(m_path.c_str()));
+  // Another connection in the middle of a read holds the file's shared lock; it lets go a moment
+  // later, as a reader of the settings file does.
+  RawDb reader(m_path);
+  reader.Exec("BEGIN");
+  EXPECT_EQ(1u, reader.Rows("SELECT * FROM sgparameters").size());  // the lock is taken here
+  std::thread release([&reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reader.Exec("COMMIT");
+  });
+  GeneralSettings general;
+  general.startrec = 1;
+  const int written = store.SetGeneral(general, 0);
+  release.join();
+  EXPECT_EQ(1, written);
+  EXPECT_EQ((std::vector<Row>{{"1"}}), RawDb(m_path).Rows("SELECT startrec FROM sgparameters"));
 }
 
 TEST_F(SettingsStoreTest, ReopenClosesAndOpensAgain) {
