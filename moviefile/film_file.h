@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
+// Whether the platform's file calls take the path whole. A longer one must not be made at all:
+// cut to the limit, it would name a file that nobody asked for.
+bool FilmPathFits(const char* path);
+
 // Creates path for writing raw bytes only when no file of that name exists; null otherwise.
 FILE* FilmCreateExclusive(const char* path);
 

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 
+// The system refuses a name that is too long itself.
+bool FilmPathFits(const char*) { return true; }
+
 FILE* FilmCreateExclusive(const char* path) {
   const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0) return nullptr;

@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstring>
 
 #include "win32_handles.h"
+
+// The ANSI file calls take at most MAX_PATH - 1 characters.
+bool FilmPathFits(const char* path) { return strlen(path) < MAX_PATH; }
 
 FILE* FilmCreateExclusive(const char* path) {
   const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);

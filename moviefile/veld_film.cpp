@@ -127,6 +127,10 @@ void VELDFilmC::InitNew(const char* path, const uint8_t* userBytes, int userLeng
   dataPosition = 0;
   // Only a file this create made may be removed again: the exclusive create tells, where a
   // test for a readable file would take an unreadable one for a free name.
+  if (path && !FilmPathFits(path)) {
+    lastError = kErrCreate;
+    return;
+  }
   fileStream = path ? FilmCreateExclusive(path) : nullptr;
   createdFile = fileStream ? 1 : 0;
   if (path && !fileStream) fileStream = fopen(path, "wb");

@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include <new>
+#include <vector>
 
 #include "dialog_background.h"
 #include "file_choosers.h"
@@ -20,6 +21,8 @@
 namespace {
 
 const int kPathRoom = 260;
+// What a field can hold: the Rich Edit field's own limit.
+const int kFieldRoom = 32767;
 const int kBrowseSize = 36;
 
 struct FilePageState {
@@ -142,11 +145,15 @@ INT_PTR FilePage_WM_COMMAND(HWND hwnd, WPARAM wParam) {
   return 1;
 }
 
+// The whole text: a path cut to a buffer's size would name a file that nobody typed, and the
+// recording would go there instead of failing with its box.
 YStringC FieldText(HWND hwnd, int id) {
-  char text[kPathRoom];
-  text[0] = '\0';
-  GetDlgItemTextA(hwnd, id, text, kPathRoom);
-  return YStringC(text);
+  HWND field = GetDlgItem(hwnd, id);
+  const int length = GetWindowTextLengthA(field);
+  if (length <= 0 || length > kFieldRoom) return YStringC();
+  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+  GetWindowTextA(field, text.data(), length + 1);
+  return YStringC(text.data());
 }
 
 INT_PTR FilePage_SGM_SAVESETTINGS(HWND hwnd) {

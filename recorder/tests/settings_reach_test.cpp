@@ -174,7 +174,7 @@ HWND Page(HWND main, int id) {
 
 // Sent, since GetWindowText of another process's window reads only its caption.
 std::string Text(HWND hwnd) {
-  char text[512] = {};
+  char text[1024] = {};
   SendMessageA(hwnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
   return text;
 }
@@ -705,8 +705,39 @@ TEST_F(SettingsReachTest, ATypedPathThatCannotHoldAFilm) {
     ASSERT_TRUE(WaitRecording(main, false));
     EXPECT_EQ(typed, CurrentRow(appData_)["filename"]);
   }
+  // Longer than a path may be: stored and shown as typed, and refused like the others, not cut
+  // down to a name that was never typed.
+  const std::string folder = MakeTempFolder("long");
+  const std::string typed = folder + "\\" + std::string(300 - folder.size() - 5, 'a') + ".sgm";
+  Type(file, IDC_FILE_NAME, typed);
+  Press(MainDialog(main), IDC_RECORD);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    box = FindProcessWindow(app.Pid(), "#32770", "Error !");
+    return box != nullptr;
+  }));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitRecording(main, false));
+  EXPECT_EQ(typed, CurrentRow(appData_)["filename"]);
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+  int entries = 0;
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (data.cFileName[0] != '.') ++entries;
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  EXPECT_EQ(0, entries);
   PostMessageA(main, WM_CLOSE, 0, 0);
   ASSERT_TRUE(app.Exited(kBoundMs));
+
+  Program again(appData_, "");
+  main = again.MainWindow();
+  ASSERT_NE(nullptr, main);
+  EXPECT_EQ(typed, Text(GetDlgItem(Page(main, IDC_FILE_NAME), IDC_FILE_NAME)));
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(again.Exited(kBoundMs));
 }
 
 }  // namespace
