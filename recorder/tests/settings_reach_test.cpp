@@ -681,9 +681,10 @@ TEST_F(SettingsReachTest, SettingsFilesThatAreNotAsWritten) {
   }
 }
 
-// Paths typed into the File page that name no place for a film: Record says so in its box,
-// makes nothing, and the typed path stays stored as typed.
-TEST_F(SettingsReachTest, ATypedPathThatCannotHoldAFilm) {
+// Paths typed into the File page: one that names no place for a film, or is longer than a path
+// may be, makes Record say so in its box and nothing else; a name with a letter outside ASCII
+// and quotes gets its film. Each stays stored as typed.
+TEST_F(SettingsReachTest, TypedPathsOutOfTheOrdinary) {
   const std::string missing = MakeTempFolder("missing") + "\\no such folder\\take.sgm";
   Program app(appData_, "");
   HWND main = app.MainWindow();
@@ -705,6 +706,15 @@ TEST_F(SettingsReachTest, ATypedPathThatCannotHoldAFilm) {
     ASSERT_TRUE(WaitRecording(main, false));
     EXPECT_EQ(typed, CurrentRow(appData_)["filename"]);
   }
+  // A name with a letter outside ASCII and a quote: the film is made under it.
+  const std::string accents = MakeTempFolder("accents");
+  const std::string named = accents + "\\caf\xe9 'noir'.sgm";
+  Type(file, IDC_FILE_NAME, named);
+  RecordAWhile(main);
+  EXPECT_EQ(named, CurrentRow(appData_)["filename"]);
+  ASSERT_EQ(std::vector<std::string>{"caf\xe9 'noir'.sgm"}, Movies(accents));
+  CheckFilm(named, FilmExpect());
+
   // Longer than a path may be: stored and shown as typed, and refused like the others, not cut
   // down to a name that was never typed.
   const std::string folder = MakeTempFolder("long");
