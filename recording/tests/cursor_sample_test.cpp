@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen_capture_fixture.h"
+#include "win32_handles.h"
 
 namespace {
 
@@ -49,18 +50,15 @@ HCURSOR MakeColourCursor() {
   h.bV5BitCount = 32;
   h.bV5Compression = BI_RGB;
   void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS, &bits,
-                                    nullptr, 0);
-  ReleaseDC(nullptr, screen);
+  brivo::ScopedGetDC screen(nullptr);
+  brivo::ScopedBitmap colour(CreateDIBSection(screen.Get(), reinterpret_cast<BITMAPINFO*>(&h),
+                                              DIB_RGB_COLORS, &bits, nullptr, 0));
+  brivo::ScopedBitmap mask(CreateBitmap(32, 32, 1, 1, nullptr));
+  if (!colour || !mask) return nullptr;
   uint32_t* px = static_cast<uint32_t*>(bits);
   for (int i = 0; i < 32 * 32; ++i) px[i] = (i % 32 < 16) ? 0xFFE03020u : 0xFF20C040u;
-  HBITMAP mask = CreateBitmap(32, 32, 1, 1, nullptr);
-  ICONINFO info = {FALSE, 5, 9, mask, colour};
-  HCURSOR c = CreateIconIndirect(&info);
-  DeleteObject(colour);
-  DeleteObject(mask);
-  return c;
+  ICONINFO info = {FALSE, 5, 9, mask.Get(), colour.Get()};
+  return CreateIconIndirect(&info);  // it copies both bitmaps
 }
 
 HCURSOR MakeMonoCursor() {
@@ -75,20 +73,16 @@ HCURSOR MakeMonoCursor() {
 // The cursor drawn over white and over black: what a person would see of it.
 std::vector<COLORREF> Drawn(HCURSOR cursor) {
   std::vector<COLORREF> out;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 64);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  brivo::ScopedGetDC screen(nullptr);
+  brivo::ScopedMemDC dc(screen.Get());
+  brivo::ScopedBitmap bitmap(CreateCompatibleBitmap(screen.Get(), 64, 64));
+  brivo::ScopedSelect select(dc.Get(), bitmap.Get());
   for (DWORD background : {WHITENESS, BLACKNESS}) {
-    PatBlt(dc, 0, 0, 64, 64, background);
-    DrawIconEx(dc, 0, 0, cursor, 0, 0, 0, nullptr, DI_NORMAL);
+    PatBlt(dc.Get(), 0, 0, 64, 64, background);
+    DrawIconEx(dc.Get(), 0, 0, cursor, 0, 0, 0, nullptr, DI_NORMAL);
     for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) out.push_back(GetPixel(dc, x, y));
+      for (int x = 0; x < 64; ++x) out.push_back(GetPixel(dc.Get(), x, y));
   }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
   return out;
 }
 
