@@ -334,8 +334,11 @@ void CheckFilm(const std::string& path, const FilmExpect& want) {
     EXPECT_GE(sounds, 2);
   }
   // A desktop's pictures shrink many times under zlib; stored as they are, the film holds them.
+  // (A film of tiny pictures is mostly its fixed parts, whichever way it was written.)
   if (want.compressed) {
-    EXPECT_LT(FileSize(path) * 2, payloads);
+    if (payloads > 200000) {
+      EXPECT_LT(FileSize(path) * 2, payloads);
+    }
   } else {
     EXPECT_GE(FileSize(path), payloads);
   }
