@@ -575,6 +575,11 @@ void SGP_Player::SeekFrame(int frame, int step) {
     ReportError();
     return;
   }
+  // Decoding starts at a key frame, and the shape the cursor had there was set before it.
+  uint32_t shape = 0;
+  if (m_film->CursorShapeInForce(&shape))
+    SendCopy(view, SGPM_CURSORSHAPE, SGP_SharedMessage::kInLParam, &shape, sizeof shape,
+             sizeof shape);
   bool ended = false;
   const bool decoded = DecodeUntil(frame, &ended);
   // The end is told after the seek's end: the dialog takes the seek's end for playing again,

@@ -103,9 +103,7 @@ Film Make(int width, int height, bool grey, int frames, int keyEvery, uint32_t s
     }
     for (const Rect& r : f.changes[frame]) Paint(f, frame, r);
     const int newShape = frame == 1 ? 0 : frame % 4 == 0 ? kShapes[(frame / 4) % 6] : shape;
-    // A key frame's cursor sample carries the shape too: a seek starts decoding at a key frame
-    // and learns the shape only from the samples it reads.
-    f.shapeChanged[frame] = frame == 1 || newShape != shape || f.keyFrames.back() == frame;
+    f.shapeChanged[frame] = frame == 1 || newShape != shape;  // as the recorder writes it
     shape = newShape;
     CursorAt& c = f.cursors[frame];
     c.x = frame % 5 == 2 ? 2 : rnd.Below(width);  // near the left edge now and then
