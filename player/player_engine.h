@@ -115,7 +115,7 @@ private:
   void OnSoundNotify();
 
   void SeekFrame(int frame, int step);
-  bool DecodeUntil(int frame);
+  bool DecodeUntil(int frame, bool* ended);
   void GoToFrame(int frame);
   void StartPlaying();
   void PausePlaying();

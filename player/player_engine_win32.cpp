@@ -575,18 +575,31 @@ void SGP_Player::SeekFrame(int frame, int step) {
     ReportError();
     return;
   }
-  const bool decoded = DecodeUntil(frame);
+  // Decoding starts at a key frame, and the shape the cursor had there was set before it.
+  uint32_t shape = 0;
+  if (m_film->CursorShapeInForce(&shape))
+    SendCopy(view, SGPM_CURSORSHAPE, SGP_SharedMessage::kInLParam, &shape, sizeof shape,
+             sizeof shape);
+  bool ended = false;
+  const bool decoded = DecodeUntil(frame, &ended);
+  // The end is told after the seek's end: the dialog takes the seek's end for playing again,
+  // and a stopped view that came first would be overturned by it.
   Send(view, SGPM_SEEKEND, 0, 0);
-  if (!decoded) ReportError();  // ReadFrame has set the status
+  if (!decoded) {
+    ReportError();  // ReadFrame has set the status
+  } else if (ended) {
+    OnEndOfFilm();
+  }
 }
 
-bool SGP_Player::DecodeUntil(int frame) {
+bool SGP_Player::DecodeUntil(int frame, bool* ended) {
+  *ended = false;
   while (!Closing()) {
     int end = 0;
     int reached = 0;
     if (!ReadFrame(&end, &reached)) return false;
     if (end) {
-      OnEndOfFilm();  // the film is closed: nothing further to read
+      *ended = true;  // nothing further to read
       return true;
     }
     if (reached >= frame) return true;
