@@ -11,6 +11,15 @@ bool KeyFrameCounter::OnFrameMarker(int interval) {
 
 int64_t ScaleByPercent(int64_t v, int percent) { return v * percent * 10 / 1000; }
 
+int32_t ScaleCursorCoordinate(int32_t v, int32_t extent, int percent) {
+  const int64_t plain = ScaleByPercent(v, percent);
+  const int64_t scaled = ScaleByPercent(extent, percent);
+  if (v < 0 || v >= extent || scaled <= 0) return static_cast<int32_t>(plain);
+  int64_t first, end;
+  ScaledSpan(v, int64_t(v) + 1, extent, scaled, &first, &end);
+  return static_cast<int32_t>(plain < end - 1 ? plain : end - 1);
+}
+
 namespace {
 
 bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }

@@ -21,6 +21,12 @@ private:
 // v × percent / 100 as the capture does it (v × percent × 10 / 1000, toward zero), in 64 bits.
 int64_t ScaleByPercent(int64_t v, int percent);
 
+// A cursor coordinate v on an axis of extent target pixels, in the scaled picture: v × percent /
+// 100, but never past the last picture pixel that shows target pixel v. The picture's size is
+// rounded down, so on extents that do not scale evenly the plain product drifts right of the
+// point and ends past the picture's edge. A point outside the target keeps the plain product.
+int32_t ScaleCursorCoordinate(int32_t v, int32_t extent, int percent);
+
 // What to grab for one change rectangle and what to store afterwards. Unscaled, the source
 // rectangle is the picture. Scaled, the source rectangle holds the target pixels that the
 // picture averages (ScalePart with the mapping of the whole target onto the whole picture), so

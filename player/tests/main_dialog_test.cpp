@@ -3,6 +3,7 @@
 // moved, and what the dialog and the movie window show read back.
 #include "player_app.h"
 #include "player_cmdline.h"
+#include "cursor_images.h"
 #include "about_box.h"
 #include "player_messages.h"
 #include "player_pictures.h"
@@ -287,6 +288,64 @@ TEST_F(MainDialogTest, PlayAfterTheEndPlaysFromTheDraggedPosition) {
     EXPECT_GE(lowest, 7);
     EXPECT_EQ(testfilm::SquareColour(12), Pixel(Centre(12).x, Centre(12).y));
   }
+}
+
+// Pixels of the screen around the recorded cursor's place that differ from the frame of one
+// colour with the shape composed over it (ANDed with the mask, ORed with the colour image); for
+// a hidden cursor, from the plain frame.
+int CursorMismatches(HWND movie, const testfilm::CursorFrame& c, COLORREF film) {
+  const CursorImage* image = CursorImageFor(c.shape);
+  if (!image) return -1;
+  POINT origin = {c.x - image->hotX, c.y - image->hotY};
+  ClientToScreen(GetWindow(movie, GW_CHILD), &origin);
+  brivo::ScopedGetDC screen(nullptr);
+  int wrong = 0;
+  for (int y = 0; y < kCursorSize; ++y)
+    for (int x = 0; x < kCursorSize; ++x) {
+      COLORREF want = film;
+      if (c.visible)
+        want = (film & GetPixel(image->maskDC->Get(), x, y)) | GetPixel(image->colourDC->Get(), x, y);
+      if (GetPixel(screen.Get(), origin.x + x, origin.y + y) != want) ++wrong;
+    }
+  return wrong;
+}
+
+// The recorded cursor over each frame a user reaches by playing, stepping and seeking, back and
+// forth across shape changes and key frames: the screen shows the shape, place and visibility
+// the film had at that frame, not what was drawn last.
+TEST_F(MainDialogTest, TheCursorAfterStepsAndSeeksIsTheFilmsAtThatFrame) {
+  const std::string film = testfilm::TempPath("cursor.sgm");
+  ASSERT_TRUE(testfilm::WriteCursorFilm(film, 10));
+  Load(0, film, "12");
+  Press(1013);
+  ASSERT_TRUE(FrameIs("12"));
+  ASSERT_TRUE(Stopped());
+  SetWindowPos(s_movie, HWND_TOP, 420, 300, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  auto shows = [&](int frame) {
+    int wrong = -1;
+    PumpUntil([&] {
+      wrong = CursorMismatches(s_movie, testfilm::CursorOf(frame), testfilm::CursorFilmColour(frame));
+      return wrong == 0;
+    }, 3000);
+    return wrong;
+  };
+  EXPECT_EQ(0, shows(12)) << "after playing";
+  // {frame dragged to first (0: none), button, frame reached}
+  const int moves[][3] = {{0, 1048, 1},  {9, 1048, 9},  {0, 1049, 8},  {3, 1048, 3},
+                          {0, 1048, 4},  {12, 1048, 12}, {6, 1048, 6}, {0, 1049, 5},
+                          {2, 1048, 2},  {11, 1048, 11}, {0, 1049, 10}, {0, 1049, 9},
+                          {7, 1048, 7}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(testing::Message() << "to frame " << m[2]);
+    if (m[0]) Drag(m[0]);
+    const size_t since = Reports();
+    Press(m[1]);
+    ASSERT_TRUE(Reported(since, m[2]));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(0, shows(m[2]));
+  }
+  Load();
+  DeleteFileA(film.c_str());
 }
 
 TEST_F(MainDialogTest, EndFramePausesAndClosingTheMovieWindowPauses) {

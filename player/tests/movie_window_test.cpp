@@ -398,6 +398,52 @@ TEST_F(MovieWindowTest, ShapesWithoutPicturesDrawTheArrow) {
     for (int x = 0; x < kCursorSize; x += 3) EXPECT_EQ(arrow[i++], Pixel(cursor, x, y)) << x << "," << y;
 }
 
+// What the screen shows of the recorded cursor against what it should show: the film's colour
+// under the mask, ANDed with the mask and ORed with the colour image, hot spot at (x, y) of the
+// picture. The reference reads the whole screen, not the cursor window's own drawing.
+int CursorMismatches(HWND frame, int shape, int x, int y, COLORREF film) {
+  const CursorImage* image = CursorImageFor(shape);
+  if (!image) return -1;
+  POINT origin = {x - image->hotX, y - image->hotY};
+  ClientToScreen(frame, &origin);
+  brivo::ScopedGetDC screen(nullptr);
+  int wrong = 0;
+  for (int cy = 0; cy < kCursorSize; ++cy)
+    for (int cx = 0; cx < kCursorSize; ++cx) {
+      const COLORREF mask = GetPixel(image->maskDC->Get(), cx, cy);
+      const COLORREF colour = GetPixel(image->colourDC->Get(), cx, cy);
+      const COLORREF want = (film & mask) | colour;
+      if (GetPixel(screen.Get(), origin.x + cx, origin.y + cy) != want) ++wrong;
+    }
+  return wrong;
+}
+
+TEST_F(MovieWindowTest, TheScreenShowsTheRecordedCursorOverEveryPicture) {
+  Geometry(200, 150);
+  SetClientSize(200, 150);
+  SetForegroundWindow(s_movie);
+  Draw(0, 0, 200, 150, kGreen);
+  CursorShow(1);
+  struct Step { int shape, x, y; COLORREF film; bool seek; };
+  const Step steps[] = {
+      {0, 40, 30, kGreen, false},  {5, 40, 30, kGreen, false}, {5, 40, 30, kRed, false},
+      {3, 90, 70, kRed, false},    {3, 90, 70, kBlue, false},  {15, 100, 60, kBlue, true},
+      {15, 100, 60, kGreen, true}, {0, 100, 60, kRed, false},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << "shape " << st.shape << " at " << st.x << "," << st.y);
+    if (st.seek) SendMessageA(s_movie, SGPM_SEEKBEGIN, 1, 0);
+    // A frame's cursor sample comes before its rectangles: a still cursor gets new pictures
+    // drawn under it.
+    CursorShape(st.shape);
+    CursorAt(st.x, st.y);
+    Draw(0, 0, 200, 150, st.film);
+    if (st.seek) SendMessageA(s_movie, SGPM_SEEKEND, 0, 0);
+    Pump();  // paints as the message loop does
+    EXPECT_EQ(0, CursorMismatches(frame, st.shape, st.x, st.y, st.film));
+  }
+}
+
 TEST_F(MovieWindowTest, SeeksHideTheCursorAndBringBackOnlyAVisibleOne) {
   Geometry(200, 150);
   CursorShow(1);

@@ -45,12 +45,13 @@ bool Picture(FilmIO& io, int frame, uint32_t kind, RECT rect, COLORREF colour) {
   return io.WriteFrame(r);
 }
 
-bool Cursor(FilmIO& io, int x, int y, bool withShape) {
-  uint8_t shape[4] = {0, 0, 0, 0};  // the arrow
+bool Cursor(FilmIO& io, int x, int y, bool withShape, int32_t id = 0, int visible = 1) {
+  uint8_t shape[4];  // the id, least significant byte first
+  for (int i = 0; i < 4; ++i) shape[i] = static_cast<uint8_t>(uint32_t(id) >> (8 * i));
   FilmCursorRecord r;
   r.x = static_cast<uint32_t>(x);
   r.y = static_cast<uint32_t>(y);
-  r.visible = 1;
+  r.visible = static_cast<uint32_t>(visible);
   r.shapeChanged = withShape ? 1 : 0;
   r.data = withShape ? shape : nullptr;
   r.length = withShape ? sizeof shape : 0;
@@ -82,6 +83,42 @@ bool Write(const std::string& path, int frames, int rate) {
     if (!ok) return false;
   }
   return io.WriteEnd() && io.FinishHeader(frames, 1700000100) && io.Close();
+}
+
+CursorFrame CursorOf(int frame) {
+  static const CursorFrame frames[kCursorFilmFrames] = {
+      {40, 30, 1, 0},   {40, 30, 1, 5},  {120, 90, 1, 5},  {121, 90, 1, 3},
+      {200, 150, 1, 15}, {60, 170, 0, 15}, {60, 170, 1, 0}, {290, 40, 1, 13},
+      {150, 100, 1, 13}, {150, 100, 1, 5}, {20, 20, 0, 3},  {100, 60, 1, 3},
+  };
+  return frames[(frame - 1) % kCursorFilmFrames];
+}
+
+COLORREF CursorFilmColour(int frame) { return RGB(30 + 15 * frame, 200 - 11 * frame, 90); }
+
+bool WriteCursorFilm(const std::string& path, int rate) {
+  FilmIO io;
+  if (!io.Create(path.c_str(), 0, 0, 2)) return false;
+  FilmHeaderRecord header;
+  header.version = 2;
+  header.left = 0;
+  header.top = 0;
+  header.right = kWidth;
+  header.bottom = kHeight;
+  header.frameRate = static_cast<uint32_t>(rate);
+  if (!io.WriteHeader(header)) return false;
+  for (int f = 1; f <= kCursorFilmFrames; ++f) {
+    const bool key = f % 4 == 1;
+    const CursorFrame c = CursorOf(f);
+    const bool changed = f == 1 || c.shape != CursorOf(f - 1).shape;
+    const RECT all = {0, 0, kWidth, kHeight};
+    bool ok = Marker(io, f);
+    if (key) ok = ok && Picture(io, f, 0, all, CursorFilmColour(f));
+    ok = ok && Cursor(io, c.x, c.y, key || changed, c.shape, c.visible);
+    if (!key) ok = ok && Picture(io, f, 1, all, CursorFilmColour(f));
+    if (!ok) return false;
+  }
+  return io.WriteEnd() && io.FinishHeader(kCursorFilmFrames, 1700000100) && io.Close();
 }
 
 std::string TempPath(const char* name) {

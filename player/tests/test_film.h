@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 namespace testfilm {
@@ -20,6 +21,20 @@ inline RECT SquareOf(int frame) { return {SquareLeft(frame), 60, SquareLeft(fram
 
 // Writes a film of `frames` frames at `rate` frames per second; false when the writer fails.
 bool Write(const std::string& path, int frames, int rate);
+
+// A film in the recorder's order whose cursor changes place, shape and visibility from frame to
+// frame: each frame is one colour over the whole picture (a key frame every fourth frame from
+// frame 1, else a changed rectangle of the whole picture), and its cursor sample carries the
+// shape when it changed and after every key frame.
+struct CursorFrame {
+  int x, y;
+  int visible;
+  int32_t shape;
+};
+constexpr int kCursorFilmFrames = 12;
+CursorFrame CursorOf(int frame);
+COLORREF CursorFilmColour(int frame);
+bool WriteCursorFilm(const std::string& path, int rate);
 
 // A path in the temporary folder, unique to this process.
 std::string TempPath(const char* name);

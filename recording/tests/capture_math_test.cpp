@@ -31,6 +31,31 @@ TEST(ScaleByPercent, RoundsTowardZero) {
   EXPECT_EQ(int64_t(INT32_MAX), ScaleByPercent(INT32_MAX, 100));
 }
 
+// The recorded cursor lies on a picture pixel that shows the cursor's target pixel under the
+// mapping the pictures use (picture pixel d shows target [d n / m, (d + 1) n / m)), and it is the
+// plain product wherever that one does.
+TEST(ScaleCursorCoordinate, LandsOnAPicturePixelThatShowsThePoint) {
+  for (int32_t n : {1280, 1024, 1366, 768, 1023, 1920, 1080}) {
+    for (int percent : {1, 25, 33, 50, 78, 99, 100}) {
+      const int64_t m = ScaleByPercent(n, percent);
+      if (m <= 0) continue;
+      int wrong = 0;
+      for (int32_t v = 0; v < n; ++v) {
+        const int64_t d = ScaleCursorCoordinate(v, n, percent);
+        const int64_t plain = ScaleByPercent(v, percent);
+        const bool shows = d * n < (v + 1) * m && (d + 1) * n > v * m;
+        const bool plainShows = plain * n < (v + 1) * m && (plain + 1) * n > v * m;
+        if (!shows || d < 0 || d >= m || (plainShows && d != plain)) ++wrong;
+      }
+      EXPECT_EQ(0, wrong) << n << " pixels at " << percent << " %";
+    }
+  }
+  EXPECT_EQ(340, ScaleCursorCoordinate(1365, 1366, 25));  // the plain product, 341, is past the edge
+  EXPECT_EQ(150, ScaleCursorCoordinate(301, 1280, 50));
+  EXPECT_EQ(-50, ScaleCursorCoordinate(-101, 1280, 50));  // off the target: the plain product
+  EXPECT_EQ(700, ScaleCursorCoordinate(1400, 1366, 50));
+}
+
 struct PlanCase {
   const char* what;
   int32_t l, t, r, b;

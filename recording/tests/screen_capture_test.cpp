@@ -8,10 +8,9 @@
 #include "memlib.h"
 #include "mirror_select.h"
 #include "scripted_mirror.h"
+#include "screen_capture_fixture.h"
 
 namespace {
-
-const unsigned kGenerousMs = 10000;
 
 // A top-most popup window painted in one colour.
 class ColourWindow {
@@ -70,47 +69,6 @@ std::vector<int> PixelAt(const CaptureMessage& m, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
-class ScreenCaptureTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    driver = new ScriptedMirror;
-    capture.reset(new SGR_ScreenCapture(2, driver));
-    ASSERT_EQ(SEM_EVENT, capture->Wait(kGenerousMs));
-    CaptureMessage status = {};
-    ASSERT_TRUE(capture->PopMessage(&status));
-    EXPECT_EQ(CAPTURE_KIND_STATUS, status.kind);
-    EXPECT_EQ(CAPTURE_DEVICE_OPEN, status.deviceState);
-    ASSERT_TRUE(capture->ConnectDriver());
-  }
-  void TearDown() override {
-    for (CaptureMessage& m : got) m.Release();
-  }
-
-  // Waits for n more records.
-  void Collect(size_t n) {
-    const size_t want = got.size() + n;
-    const DWORD start = GetTickCount();
-    while (got.size() < want && GetTickCount() - start < kGenerousMs) {
-      capture->Wait(200);
-      CaptureMessage m;
-      while (capture->PopMessage(&m)) got.push_back(m);
-    }
-    ASSERT_EQ(want, got.size());
-  }
-  // Records of one type among those collected.
-  std::vector<CaptureMessage> OfType(uint32_t type) {
-    std::vector<CaptureMessage> out;
-    for (const CaptureMessage& m : got) {
-      if (m.type == type) out.push_back(m);
-    }
-    return out;
-  }
-
-  ScriptedMirror* driver = nullptr;  // owned by capture
-  std::unique_ptr<SGR_ScreenCapture> capture;
-  std::vector<CaptureMessage> got;
-};
-
 TEST_F(ScreenCaptureTest, KeyFramesAtMarkers1And302) {
   driver->AddChanges({Change(1, 0, 0, 0, 0, 1, 77)});
   Collect(3);
@@ -146,9 +104,8 @@ TEST_F(ScreenCaptureTest, KeyFramesAtMarkers1And302) {
   ASSERT_EQ(2u, keys.size());
   EXPECT_EQ(302u, keys[1].frameNumber);
   for (const CaptureMessage& m : OfType(CMT_CURSOR)) {
-    if (m.frameNumber > 1) {
-      EXPECT_EQ(0u, m.shapeChanged) << m.frameNumber;  // the shape stayed
-    }
+    // The shape stayed; the key frame's sample carries it all the same.
+    EXPECT_EQ(m.frameNumber == 1 || m.frameNumber == 302 ? 1u : 0u, m.shapeChanged) << m.frameNumber;
     if (m.shapeChanged == 0) {
       EXPECT_EQ(nullptr, m.payload) << "no payload rides along";
     }
