@@ -1,25 +1,23 @@
 # brivo_add_test(NAME LABEL <library folder> [tsan] SOURCES ... [LIBS ...] [WIN32_ONLY | NATIVE_ONLY]
 #                [RESOURCE_LOCK <name>]    tests sharing a lock (the sound files, the programs
 #                                          prefix-wide names) never run at the same time
-#                [DISK_LIMIT]              Win32: run under tools/lib/disk_limit_run.sh, which gives
+#                [DISK_LIMIT])             Win32: run under tools/lib/disk_limit_run.sh, which gives
 #                                          the program a file-size limit it can move (a full disk)
-#                [QUICK_EXIT])             Win32: the process ends once its cases have run, without
-#                                          the libraries' shutdown (programs that open sound
-#                                          devices: foundation/tests/quick_exit_main_win32.cpp)
-# The label tsan also runs the program natively under ThreadSanitizer.
+# The label tsan also runs the program natively under ThreadSanitizer. Win32 programs get a main of
+# their own that ends the process once the cases have run (foundation/tests/test_main_win32.cpp).
 #
 # One CTest test per test program: every Wine process start costs, so a program holds a whole
 # group of cases. Each run leaves a GoogleTest XML report that tools/test adds up.
 function(brivo_add_test name)
-  cmake_parse_arguments(T "WIN32_ONLY;NATIVE_ONLY;DISK_LIMIT;QUICK_EXIT" "RESOURCE_LOCK" "LABEL;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIN32_ONLY;NATIVE_ONLY;DISK_LIMIT" "RESOURCE_LOCK" "LABEL;SOURCES;LIBS" ${ARGN})
   if(T_WIN32_ONLY AND NOT WIN32)
     return()
   endif()
   if(T_NATIVE_ONLY AND WIN32)
     return()
   endif()
-  if(T_QUICK_EXIT AND WIN32)
-    add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/foundation/tests/quick_exit_main_win32.cpp)
+  if(WIN32)
+    add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/foundation/tests/test_main_win32.cpp)
     target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest)
   else()
     add_executable(${name} ${T_SOURCES})
