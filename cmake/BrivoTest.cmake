@@ -3,7 +3,8 @@
 #                                          prefix-wide names) never run at the same time
 #                [DISK_LIMIT])             Win32: run under tools/lib/disk_limit_run.sh, which gives
 #                                          the program a file-size limit it can move (a full disk)
-# The label tsan also runs the program natively under ThreadSanitizer.
+# The label tsan also runs the program natively under ThreadSanitizer. Win32 programs get a main of
+# their own that ends the process once the cases have run (foundation/tests/test_main_win32.cpp).
 #
 # One CTest test per test program: every Wine process start costs, so a program holds a whole
 # group of cases. Each run leaves a GoogleTest XML report that tools/test adds up.
@@ -15,8 +16,13 @@ function(brivo_add_test name)
   if(T_NATIVE_ONLY AND WIN32)
     return()
   endif()
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
+  if(WIN32)
+    add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/foundation/tests/test_main_win32.cpp)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest)
+  else()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
+  endif()
   set(report ${BRIVO_TEST_REPORTS}/${name}.xml)
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     set(report "Z:${report}")  # Wine's drive for the Unix root

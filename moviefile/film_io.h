@@ -76,6 +76,10 @@ public:
   bool IndexForSeeking();
   // Off: every seek scans the file, the reference the index agrees with. On by default.
   void SetSeekIndexing(bool on);
+  // The cursor shape in force where reading resumes, as the cursor samples before it set it;
+  // false when none did or the film cannot be indexed. A seek lands on a key frame, which
+  // carries no shape of its own.
+  bool CursorShapeInForce(uint32_t* shape);
 
   FilmStatus Status() const { return status; }
   int CurrentFrame() const { return int(place.currentFrame); }

@@ -30,6 +30,10 @@ void FilmIO::SetSeekIndexing(bool on) {
   if (!on) DropSeekIndex();
 }
 
+bool FilmIO::CursorShapeInForce(uint32_t* shape) {
+  return IndexForSeeking() && seekIndex.ShapeBefore(place.nextBlockOffset, shape);
+}
+
 bool FilmIO::SeekReadPosition() {
   if (!container) return false;
   indexedPositionPending = 0;

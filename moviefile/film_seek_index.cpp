@@ -30,6 +30,7 @@ FilmSeekIndex::~FilmSeekIndex() { Clear(); }
 void FilmSeekIndex::Clear() {
   m_blocks.Clear();
   m_frames.Clear();
+  m_shapes.Clear();
   m_cursor = SIZE_MAX;
 }
 
@@ -108,6 +109,9 @@ bool FilmSeekIndex::Build(VELDFilmC& container) {
       if (missing != 0) break;
       next = uint64_t(pos) + block->GetLength();
     }
+    const FilmCursorBlock* cursor = type == kFilmCursorBlock    ? &cursor1
+                                    : type == kFilmCursorBlock2 ? &cursor2
+                                                                : nullptr;
 
     // Running out of memory ends the run here; scans then go on along the file.
     const bool indexed = type == kFilmFrameBlock && (frame.kind.value == kFilmKeyFrame ||
@@ -118,6 +122,16 @@ bool FilmSeekIndex::Build(VELDFilmC& container) {
       m_blocks.Pop();
       break;
     }
+    // The shape is a 32-bit id, least significant byte first; shorter shape bytes set none.
+    if (cursor && cursor->shapeChanged.value != 0 && cursor->shape.DataSize() >= 4) {
+      const uint8_t* b = static_cast<const uint8_t*>(cursor->shape.Data());
+      const uint32_t shape = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                             uint32_t(b[3]) << 24;
+      if (!m_shapes.Push({pos, shape})) {
+        m_blocks.Pop();
+        break;
+      }
+    }
     pos = uint32_t(next);
   }
   if (!readable) {
@@ -126,6 +140,15 @@ bool FilmSeekIndex::Build(VELDFilmC& container) {
   }
   m_blocks.ShrinkToFit();
   m_frames.ShrinkToFit();
+  return true;
+}
+
+bool FilmSeekIndex::ShapeBefore(uint32_t offset, uint32_t* shape) const {
+  if (m_blocks.Empty() || offset > m_blocks.Back()) return false;
+  const auto at = std::lower_bound(m_shapes.begin(), m_shapes.end(), offset,
+                                   [](const ShapeEntry& e, uint32_t o) { return e.offset < o; });
+  if (at == m_shapes.begin()) return false;
+  *shape = (at - 1)->shape;
   return true;
 }
 

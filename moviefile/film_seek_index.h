@@ -47,6 +47,10 @@ public:
   // changed, when the step would leave the covered run.
   bool Step(ScanState* state, bool forward);
 
+  // The cursor shape that the last cursor sample carrying one set before the block at offset;
+  // false when none did or the offset lies beyond the covered run.
+  bool ShapeBefore(uint32_t offset, uint32_t* shape) const;
+
   void Clear();
   size_t BlockCount() const { return m_blocks.Size(); }
   size_t FrameCount() const { return m_frames.Size(); }
@@ -107,11 +111,19 @@ private:
     size_t m_capacity = 0;
   };
 
+  struct ShapeEntry {
+    uint32_t offset;  // of the cursor block
+    uint32_t shape;
+  };
+
   bool Covers(uint32_t offset) const;
   size_t FirstEntry(uint32_t pos, bool forward, bool* none) const;
 
   Memory m_memory;
   Array<uint32_t> m_blocks{m_memory};  // offsets of the covered blocks, ascending
   Array<Entry> m_frames{m_memory};     // markers and key frames among them, in stream order
+  // The shape changes among them: key frames carry no shape, so a seek that starts decoding at
+  // one learns the shape in force there from here.
+  Array<ShapeEntry> m_shapes{m_memory};
   size_t m_cursor = SIZE_MAX;          // entry of the marker the last step stopped at
 };

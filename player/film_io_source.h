@@ -10,6 +10,7 @@ public:
   bool ReadHeader(FilmHeaderRecord* header) override { return m_film.ReadHeader(header); }
   bool ReadBlock(FilmReadItem* item) override { return m_film.ReadBlock(item); }
   bool SeekKeyFrame(int frame) override { return m_film.SeekKeyFrame(frame); }
+  bool CursorShapeInForce(uint32_t* shape) override { return m_film.CursorShapeInForce(shape); }
   void Close() override { m_film.Close(); }
   bool IsOpen() override { return m_film.IsOpen(); }
   int Status() override { return m_film.Status(); }

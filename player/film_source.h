@@ -14,6 +14,8 @@ public:
   virtual bool ReadBlock(FilmReadItem* item) = 0;
   // Positions the reader at the last key frame at or before the frame.
   virtual bool SeekKeyFrame(int frame) = 0;
+  // The recorded cursor shape in force where reading resumes; false when not known.
+  virtual bool CursorShapeInForce(uint32_t* /*shape*/) { return false; }
   virtual void Close() = 0;
   virtual bool IsOpen() = 0;
   // The reader's status of its last operation (0 "Ok" .. 10 "Invalid frame number").

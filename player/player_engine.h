@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "film_source.h"
 #include "player_logic.h"
@@ -112,10 +113,13 @@ private:
   bool DrawRectangle(const FilmFrameRecord& rect);
   void OnCursorBlock(const FilmCursorRecord& cursor);
   void QueueSound(const uint8_t* data, uint32_t length);
+  // A sound block as ReadFrame meets it: queued at once, or held while a seek decodes.
+  void TakeSound(const uint8_t* data, uint32_t length);
+  void QueueHeldSound();
   void OnSoundNotify();
 
   void SeekFrame(int frame, int step);
-  bool DecodeUntil(int frame);
+  bool DecodeUntil(int frame, bool* ended);
   void GoToFrame(int frame);
   void StartPlaying();
   void PausePlaying();
@@ -152,6 +156,9 @@ private:
   std::atomic<int> m_state{SGP_STATE_STOPPED};
   SGP_CommandQueue* m_commands = nullptr;
   SGP_SoundOut* m_sound = nullptr;
+  // While a seek decodes, the sound blocks of the frame being read wait here (see DecodeUntil).
+  bool m_holdSound = false;
+  std::vector<std::vector<uint8_t>> m_heldSound;
   YWaitSetC m_waitSet;
   YEventC* m_stop = nullptr;
   YTimerEventC* m_timer = nullptr;

@@ -499,7 +499,7 @@ bool SGP_Player::ReadFrame(int* endFlag, int* frame) {
         return true;
       case kItemSound: {
         FilmSoundRecord* r = static_cast<FilmSoundRecord*>(item.record);
-        if (r) QueueSound(r->data, r->length);
+        if (r) TakeSound(r->data, r->length);
         FreeItem(&item);
         answer = true;
         break;
@@ -554,6 +554,19 @@ void SGP_Player::QueueSound(const uint8_t* data, uint32_t length) {
   m_sound->Restart();
 }
 
+void SGP_Player::TakeSound(const uint8_t* data, uint32_t length) {
+  if (!m_holdSound) {
+    QueueSound(data, length);
+  } else if (m_sound && data) {
+    m_heldSound.emplace_back(data, data + length);
+  }
+}
+
+void SGP_Player::QueueHeldSound() {
+  for (const std::vector<uint8_t>& block : m_heldSound) QueueSound(block.data(), uint32_t(block.size()));
+  m_heldSound.clear();
+}
+
 void SGP_Player::OnSoundNotify() {
   if (!m_sound) return;
   int code = 0;
@@ -575,18 +588,41 @@ void SGP_Player::SeekFrame(int frame, int step) {
     ReportError();
     return;
   }
-  const bool decoded = DecodeUntil(frame);
+  // Decoding starts at a key frame, and the shape the cursor had there was set before it.
+  uint32_t shape = 0;
+  if (m_film->CursorShapeInForce(&shape))
+    SendCopy(view, SGPM_CURSORSHAPE, SGP_SharedMessage::kInLParam, &shape, sizeof shape,
+             sizeof shape);
+  bool ended = false;
+  const bool decoded = DecodeUntil(frame, &ended);
+  // The end is told after the seek's end: the dialog takes the seek's end for playing again,
+  // and a stopped view that came first would be overturned by it.
   Send(view, SGPM_SEEKEND, 0, 0);
-  if (!decoded) ReportError();  // ReadFrame has set the status
+  if (!decoded) {
+    ReportError();  // ReadFrame has set the status
+  } else if (ended) {
+    OnEndOfFilm();
+  }
 }
 
-bool SGP_Player::DecodeUntil(int frame) {
+// Decoding starts at the key frame before the frame sought. The sound of the frames on the way
+// is past by the time they are decoded: played, it would trail the picture by up to the key-frame
+// interval, and every step would replay it. Each ReadFrame reads the blocks of one frame, the one
+// it answers, so its sound is held and played only when that frame is the one sought (or the
+// film's end came first).
+bool SGP_Player::DecodeUntil(int frame, bool* ended) {
+  *ended = false;
   while (!Closing()) {
     int end = 0;
     int reached = 0;
-    if (!ReadFrame(&end, &reached)) return false;
+    m_holdSound = true;
+    const bool read = ReadFrame(&end, &reached);
+    m_holdSound = false;
+    if (read && (end || reached >= frame)) QueueHeldSound();
+    m_heldSound.clear();
+    if (!read) return false;
     if (end) {
-      OnEndOfFilm();  // the film is closed: nothing further to read
+      *ended = true;  // nothing further to read
       return true;
     }
     if (reached >= frame) return true;

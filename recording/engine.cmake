@@ -33,6 +33,14 @@ if(WIN32)
   set_tests_properties(recording_engine_test PROPERTIES RESOURCE_LOCK "desktop;sound")
 endif()
 
+# Recordings with sound in every format the settings offer, against a known signal.
+brivo_add_test(recording_sound_film_test LABEL recording WIN32_ONLY
+  SOURCES tests/recorder_sound_test.cpp
+  LIBS recording_engine)
+if(WIN32)
+  set_tests_properties(recording_sound_film_test PROPERTIES RESOURCE_LOCK "desktop;sound")
+endif()
+
 # What films show under Wine: the software mirror over the desktop, a disk that fills and frees.
 brivo_add_test(recording_picture_test LABEL recording WIN32_ONLY DISK_LIMIT
   SOURCES tests/recorder_picture_test.cpp

@@ -276,3 +276,49 @@ TEST_F(FilmSeekTest, OpenForgetsThePreviousFilm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Key frames carry no cursor shape: after a seek, the shape in force is the one the last cursor
+// sample with a shape set before the key frame. The sample film sets shape f % 16 at the frames
+// f with f % 4 == 1, and has key frames at 1, 6, 11, 16 and 21.
+TEST_F(FilmSeekTest, TheCursorShapeInForceWhereASeekLands) {
+  SampleFilm film;
+  film.frames = 23;
+  film.keyEvery = 5;
+  const std::string path = Path("film.sgm");
+  WriteSampleFilm(path, film);
+  auto shapeBefore = [](int keyFrame) {
+    int shape = -1;
+    for (int f = 1; f < keyFrame; ++f)
+      if (f % 4 == 1) shape = f % 16;
+    return shape;
+  };
+  FilmIO io;
+  ASSERT_TRUE(io.Open(path.c_str()));
+  for (int target : {23, 12, 6, 16, 2, 21, 11}) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(io.SeekKeyFrame(target));
+    const int key = io.CurrentFrame();
+    uint32_t shape = 99;
+    const bool known = io.CursorShapeInForce(&shape);
+    if (shapeBefore(key) < 0) {
+      EXPECT_FALSE(known);
+    } else {
+      ASSERT_TRUE(known);
+      EXPECT_EQ(uint32_t(shapeBefore(key)), shape);
+    }
+  }
+
+  // A film the index cannot read knows no shape.
+  const std::string packed = Path("packed.sgm");
+  SampleFilm whole = film;
+  whole.wholeStream = true;
+  WriteSampleFilm(packed, whole);
+  FilmIO other;
+  ASSERT_TRUE(other.Open(packed.c_str()));
+  uint32_t shape = 99;
+  EXPECT_FALSE(other.CursorShapeInForce(&shape));
+}
+
+}  // namespace

@@ -134,7 +134,9 @@ TEST_F(EngineTest, SeekingRebuildsThePictureOfPlaying) {
     EXPECT_EQ(0u, m_recorder.Last(SGPM_SEEKBEGIN)->wParam);
     EXPECT_EQ(Model(n), m_recorder.Picture()) << "frame " << n;
     if (n == kFrames) {
-      // The last frame is completed by the end block: the film ends, the engine stops.
+      // The last frame is completed by the end block: the film ends after the seek has, and
+      // the engine stops.
+      ASSERT_TRUE(PumpUntilMessage(SGPM_END));
       EXPECT_EQ(1u, m_recorder.Count(SGPM_END));
       EXPECT_EQ(SGP_STATE_STOPPED, m_engine->State());
     } else {
@@ -161,6 +163,11 @@ TEST_F(EngineTest, StepToTheLastFrameEndsWithoutPaused) {
   m_engine->CmdStepTo(kFrames);
   ASSERT_TRUE(PumpUntilMessage(SGPM_END));
   PumpUntil([&] { return m_recorder.Count(SGPM_POSITION) >= 2; });
+  // The seek ends before the film does: the dialog's stopped view then has the last word.
+  std::vector<UINT> order;
+  for (const Record& r : m_recorder.log)
+    if (r.message == SGPM_SEEKEND || r.message == SGPM_END) order.push_back(r.message);
+  EXPECT_EQ((std::vector<UINT>{SGPM_SEEKEND, SGPM_END}), order);
   EXPECT_EQ(0u, m_recorder.Count(SGPM_PAUSED));
   EXPECT_EQ(SGP_STATE_STOPPED, m_engine->State());
   EXPECT_EQ(kFrames, m_recorder.Last(SGPM_POSITION)->frame);
