@@ -26,6 +26,8 @@ const int kExitFilmIncomplete = 2;
 const int kExitStartFailed = 3;
 // A command-line start found a recorder already running; it showed that one and did nothing else.
 const int kExitAlreadyRunning = 4;
+// --stop found no recorder started with options to tell: nothing was stopped.
+const int kExitNothingToStop = 5;
 // The dialogs' fonts, made when the main dialog initialises and kept to the end.
 extern HFONT g_normalFont;
 extern HFONT g_boldFont;

@@ -6,6 +6,7 @@
 #include <objbase.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "about_box.h"
@@ -84,11 +85,14 @@ void BringToFront(HWND window) {
 
 const char kSettingsErrorText[] = "Error in configuration file. Please remove rozideva.ini file !";
 
-void SignalStopRecording() {
-  YEventC* stop = new (std::nothrow) YEventC(RECORDER_STOP_EVENT_NAME);
-  if (!stop) return;
-  stop->Post();
-  delete stop;
+// A recorder in command-line mode holds the named event from its start, so only an existing
+// event has someone to tell; one made here would vanish with this process, and the stop with it.
+bool SignalStopRecording() {
+  HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, RECORDER_STOP_EVENT_NAME);
+  if (!stop) return false;
+  const bool posted = SetEvent(stop) != 0;
+  CloseHandle(stop);
+  return posted;
 }
 
 void ShowRecorderUsage(HWND owner) {
@@ -133,8 +137,6 @@ void RunMainWindow(SGR_Recorder* engine, int parseResult, RecorderOptions& optio
   g_settingsPanel =
       reinterpret_cast<HWND>(SendMessageA(g_mainWindow, SGM_GETSETTINGSPANEL, 0, 0));
 
-  StopListener* listener = nullptr;
-  if (g_commandLineMode) listener = new (std::nothrow) StopListener(g_mainWindow);
   if (!engine->ProbeDriver() && !g_commandLineMode) {
     ShowDriverError(g_mainWindow, engine->GetError());
   }
@@ -150,6 +152,9 @@ void RunMainWindow(SGR_Recorder* engine, int parseResult, RecorderOptions& optio
     UpdateWindow(g_mainWindow);
     SendMessageA(g_mainWindow, SGM_CMDLINEOPTIONS, 0, reinterpret_cast<LPARAM>(&options));
   }
+  // After the options: a stop that came during the start then ends the recording it began.
+  StopListener* listener = nullptr;
+  if (g_commandLineMode) listener = new (std::nothrow) StopListener(g_mainWindow);
 
   RunRecorderMessageLoop();
   delete listener;
@@ -219,9 +224,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
       delete parser;
       return 0;
     case START_SIGNAL_STOP:
-      SignalStopRecording();
       delete parser;
-      return 0;
+      if (SignalStopRecording()) return 0;
+      TellCaller("No recorder started with options is running: nothing was stopped.");
+      return kExitNothingToStop;
     default:
       break;
   }
@@ -237,6 +243,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
                        : "A recorder is already running: this start does nothing.");
     return kExitAlreadyRunning;
   }
+
+  // Held from here, so that a --stop that comes while this start is still under way (its
+  // splash, the window) is kept until the stop listener takes it.
+  std::unique_ptr<YEventC> stopHeld;
+  if (parseResult != YCmdLineC::NO_ARGUMENT)
+    stopHeld.reset(new (std::nothrow) YEventC(RECORDER_STOP_EVENT_NAME));
 
   SGR_Recorder* engine = new (std::nothrow) SGR_Recorder;
   if (!engine) {

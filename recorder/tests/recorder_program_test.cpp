@@ -572,6 +572,27 @@ TEST_F(RecorderProgramTest, RecordFromTheCommandLineAndStopFromASecondRecorder) 
   EXPECT_STRNE(movies.c_str(), f.dirname.Text());
 }
 
+// A --stop that comes while the recorder is still starting (its splash shows, its window is not
+// there yet) ends the recording that start begins; a --stop that has no recorder to tell says so.
+TEST_F(RecorderProgramTest, AStopDuringTheStartEndsItsRecordingAndOneWithNoRecorderSaysSo) {
+  Recorder early(appData_, "--stop");
+  ASSERT_TRUE(early.Exited(kStartBoundMs));
+  EXPECT_EQ(5u, early.ExitCode());
+  EXPECT_NE(std::string::npos, early.ErrorOutput().find("nothing was stopped")) << early.ErrorOutput();
+
+  const std::string movies = MakeTempFolder("startstop");
+  Recorder app(appData_, "-r --dir \"" + movies + "\"");
+  ASSERT_TRUE(app.Started());
+  ASSERT_NE(nullptr, app.WaitForWindow("#32770", nullptr));  // the splash
+  EXPECT_EQ(nullptr, FindProcessWindow(app.Pid(), RECORDER_WINDOW_CLASS, RECORDER_WINDOW_TITLE));
+  Recorder stopper(appData_, "--stop");
+  ASSERT_TRUE(stopper.Exited(kStartBoundMs));
+  EXPECT_EQ(0u, stopper.ExitCode()) << stopper.ErrorOutput();
+  ASSERT_TRUE(app.Exited(kStartBoundMs));
+  EXPECT_EQ(0u, app.ExitCode());
+  EXPECT_EQ(1, CountMovies(movies));
+}
+
 
 void StoreSound(const std::string& appData, int usesound) {
   CreateDirectoryA((appData + "\\brivola").c_str(), nullptr);

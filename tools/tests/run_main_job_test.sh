@@ -61,6 +61,8 @@ expect_refusal 4 "A recorder is already running" --record --dir "$films"
 "$root/tools/run" --stop >"$films/stop.log" 2>&1 || fail "tools/run --stop exited $?"
 wait_for 120 ended "$recorder" || { kill "$recorder"; fail "the recorder did not end on --stop"; }
 wait "$recorder" || fail "the recorder's tools/run exited $?"
+# Nothing records any more: a further --stop says so.
+expect_refusal 5 "nothing was stopped" --stop
 
 mapfile -t made < <(find "$films" -name '*.sgm')
 [ "${#made[@]}" -eq 1 ] || fail "expected one film, found ${#made[@]}"
