@@ -125,12 +125,12 @@ void VELDFilmC::InitNew(const char* path, const uint8_t* userBytes, int userLeng
   openMode = kModeCreate;
   prefixRead = 0;
   dataPosition = 0;
-  // Only a file this create made may be removed again: the exclusive create tells, where a
-  // test for a readable file would take an unreadable one for a free name.
   if (path && !FilmPathFits(path)) {
     lastError = kErrCreate;
     return;
   }
+  // Only a file this create made may be removed again: the exclusive create tells, where a
+  // test for a readable file would take an unreadable one for a free name.
   fileStream = path ? FilmCreateExclusive(path) : nullptr;
   createdFile = fileStream ? 1 : 0;
   if (path && !fileStream) fileStream = fopen(path, "wb");
