@@ -1,6 +1,7 @@
 // The main window with its dialog, engine and movie window in the test's own process, driven as
 // a user drives it: a film loaded by the command-line options, the buttons pressed, the sliders
 // moved, and what the dialog and the movie window show read back.
+#include "dialog_pump.h"
 #include "player_app.h"
 #include "player_cmdline.h"
 #include "cursor_images.h"
@@ -27,26 +28,8 @@
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 30000) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    if (done()) return true;
-    if (GetTickCount() - start > limitMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-std::string Text(HWND hwnd) {
-  char text[512] = "";
-  GetWindowTextA(hwnd, text, sizeof text);
-  return text;
-}
+using dialogtest::PumpUntil;
+using dialogtest::Text;
 
 // The font a control was given, else the dialog font.
 HFONT FontOf(HWND control) {

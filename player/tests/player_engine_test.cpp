@@ -3,6 +3,7 @@
 
 #include "engine_calls.h"
 #include "main_dialog_logic.h"
+#include "played_sound.h"
 
 #include <thread>
 
@@ -387,13 +388,7 @@ TEST_F(EngineTest, CommandsAndSettingsOfTheWindowSide) {
 
 // ---- sound ----
 
-std::string PlayedPath() {
-  const char* dir = getenv("BRIVO_SOUND_DIR");
-  if (!dir) return std::string();
-  std::string path = dir;
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  return path + "/played.raw";
-}
+using playedsound::PlayedPath;
 
 std::vector<int16_t> NonSilentSamples(const std::string& path) {
   std::vector<int16_t> out;

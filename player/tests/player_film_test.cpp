@@ -8,6 +8,7 @@
 
 #include "engine_test_support.h"
 #include "film_io.h"
+#include "played_sound.h"
 
 namespace {
 
@@ -64,16 +65,7 @@ bool WriteFixture(const std::string& path, const ScriptedFilm& film, int frameRa
   return io.FinishHeader(static_cast<int>(film.header.lastFrame), 1700000100) && io.Close();
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  uint8_t buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  fclose(f);
-  return bytes;
-}
+using playedsound::ReadAll;
 
 void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = fopen(path.c_str(), "wb");

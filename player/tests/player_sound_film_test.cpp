@@ -11,29 +11,14 @@
 
 #include "engine_test_support.h"
 #include "film_io.h"
+#include "played_sound.h"
 
 namespace {
 
 using namespace enginetest;
 
-std::string PlayedPath() {
-  const char* dir = getenv("BRIVO_SOUND_DIR");
-  if (!dir) return std::string();
-  std::string path = dir;
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;  // Wine's drive for the Unix root
-  return path + "/played.raw";
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  uint8_t buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  fclose(f);
-  return bytes;
-}
+using playedsound::PlayedPath;
+using playedsound::ReadAll;
 
 // Samples of 8 bits are never 0x80 and samples of 16 bits never 0, the silence of each.
 std::vector<uint8_t> Samples(size_t bytes, bool sixteenBit, uint32_t seed) {

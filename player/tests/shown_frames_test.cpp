@@ -3,6 +3,7 @@
 // speed) and after every transport action, and compared pixel for pixel with the test's own
 // picture of that frame with the recorded cursor composed over it by the test's own code. The
 // frame number and time the dialog shows must name the frame that is shown.
+#include "dialog_pump.h"
 #include "model_film.h"
 #include "player_app.h"
 #include "player_cmdline.h"
@@ -23,26 +24,8 @@
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 30000) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    if (done()) return true;
-    if (GetTickCount() - start > limitMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-std::string Text(HWND hwnd) {
-  char text[512] = "";
-  GetWindowTextA(hwnd, text, sizeof text);
-  return text;
-}
+using dialogtest::PumpUntil;
+using dialogtest::Text;
 
 // A cursor picture as 32 x 32 pixels, top-down.
 struct CursorPicture {

@@ -2,32 +2,25 @@
 // $BRIVO_SOUND_DIR/played.raw, which each opening of the device starts afresh.
 #include "sound_out.h"
 
+#include "played_sound.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string PlayedPath() {
-  const char* dir = getenv("BRIVO_SOUND_DIR");
-  if (!dir) return std::string();
-  std::string path = dir;
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;  // Wine's drive for the Unix root
-  return path + "/played.raw";
-}
+using playedsound::PlayedPath;
 
 std::vector<int16_t> ReadSamples(const std::string& path) {
-  std::vector<int16_t> samples;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return samples;
-  int16_t buf[4096];
-  size_t n;
-  while ((n = fread(buf, sizeof(int16_t), 4096, f)) > 0) samples.insert(samples.end(), buf, buf + n);
-  fclose(f);
+  const std::vector<uint8_t> bytes = playedsound::ReadAll(path);
+  std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
+  if (!samples.empty()) memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
   return samples;
 }
 
