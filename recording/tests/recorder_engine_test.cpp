@@ -26,6 +26,7 @@
 #include "mirror_select.h"
 #include "screen_capture.h"
 #include "scripted_mirror.h"
+#include "sound_files.h"
 #include "sound_in.h"
 #include "veld_film.h"
 #include "ylog.h"
@@ -59,13 +60,7 @@ protected:
   }
 };
 
-std::string SoundFile(const char* name) {
-  const char* dir = getenv("BRIVO_SOUND_DIR");
-  if (!dir) return std::string();
-  std::string path = dir;
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;  // Wine's drive for the Unix root
-  return path + "/" + name;
-}
+using soundtest::SoundFile;
 
 std::vector<uint8_t> WriteCaptureFile(size_t n) {
   std::vector<uint8_t> bytes(n);

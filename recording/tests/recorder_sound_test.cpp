@@ -4,6 +4,7 @@
 // doubled or reordered, and there is as much sound as the film has frames. The software mirror
 // paces the frames, as in a real recording.
 #include "recorder_engine.h"
+#include "sound_files.h"
 
 #include <windows.h>
 
@@ -33,13 +34,7 @@ protected:
   }
 };
 
-std::string SoundFile(const char* name) {
-  const char* dir = getenv("BRIVO_SOUND_DIR");
-  if (!dir) return std::string();
-  std::string path = dir;
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;  // Wine's drive for the Unix root
-  return path + "/" + name;
-}
+using soundtest::SoundFile;
 
 uint32_t LastMarker(const Film& film) {
   uint32_t last = 0;

@@ -1,6 +1,7 @@
 // SGR_SoundIn under the test sound configuration: wave-in records the bytes of capture.raw in
 // BRIVO_SOUND_DIR, so the packets can be compared with what was written there.
 #include "memlib.h"
+#include "sound_files.h"
 #include "sound_in.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,7 @@ namespace {
 
 const unsigned kGenerousMs = 10000;
 
-std::string SoundFile(const char* name) {
-  const char* dir = getenv("BRIVO_SOUND_DIR");
-  if (!dir) return std::string();
-  std::string path = dir;
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;  // Wine's drive for the Unix root
-  return path + "/" + name;
-}
+using soundtest::SoundFile;
 
 std::vector<unsigned char> WriteCaptureFile(size_t n) {
   std::vector<unsigned char> bytes(n);

@@ -11,18 +11,13 @@
 #include <vector>
 
 #include "signal_placement.h"
+#include "sound_files.h"
 
 namespace {
 
 const unsigned kGenerousMs = 10000;
 
-std::string SoundFile(const char* name) {
-  const char* dir = getenv("BRIVO_SOUND_DIR");
-  if (!dir) return std::string();
-  std::string path = dir;
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;  // Wine's drive for the Unix root
-  return path + "/" + name;
-}
+using soundtest::SoundFile;
 
 TEST(SoundSignal, SixteenBitPacketsFollowTheSignal) {
   struct Format {
