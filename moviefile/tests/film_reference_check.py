@@ -2,7 +2,8 @@
 """The container, MD5 and cipher against film_reference.py, both ways, over the settings a
 creator can choose, and the container's answers to damaged and cut files.
 
-usage: film_reference_check.py FILM_PROBE FORMAT_CONSTANTS_CPP
+usage: film_reference_check.py [--emulator PROGRAM] FILM_PROBE FORMAT_CONSTANTS_CPP
+A probe built for Win32 runs under the emulator, and is given the files by their Wine names.
 """
 import hashlib
 import os
@@ -18,6 +19,8 @@ import film_reference as ref  # noqa: E402
 
 KEY = b"film key"
 failures = []
+PROBE = []
+EMULATED = False
 
 
 def expect(what, seen, wanted):
@@ -33,7 +36,7 @@ class Batch:
 
     def ask(self, args):
         if self.process is None or self.process.poll() is not None:
-            self.process = subprocess.Popen([PROBE, "batch"], stdin=subprocess.PIPE,
+            self.process = subprocess.Popen(PROBE + ["batch"], stdin=subprocess.PIPE,
                                             stdout=subprocess.PIPE, text=True)
         self.process.stdin.write(" ".join(str(a) for a in args) + "\n")
         self.process.stdin.flush()
@@ -61,13 +64,21 @@ BATCH = Batch()
 
 
 def probe(*args):
+    args = [native(a) for a in args]
     if args[0] in ("read", "seek"):
         return BATCH.ask(args)
-    run = subprocess.run([PROBE] + [str(a) for a in args], capture_output=True, text=True,
+    run = subprocess.run(PROBE + [str(a) for a in args], capture_output=True, text=True,
                          timeout=120)
     if run.returncode != 0:
         failures.append("film_probe %s exited %d: %s" % (args[0], run.returncode, run.stderr[-2000:]))
     return dict(line.split("=", 1) for line in run.stdout.splitlines() if "=" in line)
+
+
+def native(arg):
+    """A path as the probe names it: under Wine, the Unix root is drive Z."""
+    if EMULATED and isinstance(arg, str) and arg.startswith("/"):
+        return "Z:" + arg
+    return arg
 
 
 def hexed(data):
@@ -88,8 +99,12 @@ def sample(size, kind, seed):
 def read_with_probe(path, key, chunk=1000):
     out = path + ".data"
     answer = probe("read", path, hexed(key) if key is not None else "-", chunk, out)
-    with open(out, "rb") as f:
-        answer["data"] = f.read()
+    answer["data"] = b""
+    if os.path.exists(out):
+        with open(out, "rb") as f:
+            answer["data"] = f.read()
+    else:
+        failures.append("read %s: no data file" % path)
     return answer
 
 
@@ -133,7 +148,7 @@ def check_digest_and_cipher():
             answer = "0 " + ref.Cipher(CONSTANTS, state=bytes(16)).encrypt(data).hex()
         lines.append("state %s %s" % (state.hex(), data.hex()))
         wanted.append(("SetState with %d bytes" % state_length, answer))
-    run = subprocess.run([PROBE, "batch"], input="\n".join(lines) + "\n", capture_output=True,
+    run = subprocess.run(PROBE + ["batch"], input="\n".join(lines) + "\n", capture_output=True,
                          text=True, timeout=300)
     answers = run.stdout.splitlines()
     expect("batch answers", len(answers), len(wanted))
@@ -183,11 +198,11 @@ def check_project_writes(folder):
         expect(what + " close", answer.get("close"), "0")
         left = [n for n in os.listdir(folder) if "_tmp" in n]
         expect(what + " temporary files left", left, [])
-        with open(path, "rb") as f:
-            raw = f.read()
         try:
+            with open(path, "rb") as f:
+                raw = f.read()
             film = ref.Film(CONSTANTS, raw, key)
-        except (ValueError, zlib.error) as error:
+        except (OSError, ValueError, zlib.error) as error:
             failures.append("%s: reference cannot read it: %s" % (what, error))
             continue
         stored_user = user[:len(user) % 256]
@@ -348,9 +363,14 @@ def check_damaged(folder):
 
 
 def main():
-    global PROBE, CONSTANTS
-    PROBE = sys.argv[1]
-    CONSTANTS = ref.Constants(sys.argv[2])
+    global PROBE, CONSTANTS, EMULATED
+    args = sys.argv[1:]
+    PROBE = []
+    if args[0] == "--emulator":
+        PROBE, args = [args[1]], args[2:]
+    EMULATED = bool(PROBE)
+    PROBE.append(args[0])
+    CONSTANTS = ref.Constants(args[1])
     folder = tempfile.mkdtemp(prefix="brivo_reference_", dir=os.environ.get("TEST_TMPDIR"))
     try:
         check_digest_and_cipher()

@@ -11,7 +11,9 @@
 #include "player_skin.h"
 #include "player_windows.h"
 #include "shown_picture.h"
+#include "stream_cipher.h"
 #include "test_film.h"
+#include "veld_film.h"
 #include "text_fit.h"
 #include "win32_handles.h"
 
@@ -25,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -603,6 +606,70 @@ TEST_F(MainDialogTest, AFilmCutInHalfPlaysToTheCutThenItsBoxShowsInFront) {
   EXPECT_TRUE(PumpUntil([] { return ShownBox() == nullptr; }));
   EXPECT_TRUE(Stopped());
   DeleteFileA(cut.c_str());
+  Load();
+}
+
+// The test film written again as the other stored forms a container can give its data stream:
+// deflated as a whole (mode 2 of the writer) or enciphered with a key the player does not hold.
+bool WriteStoredForm(const std::string& path, bool enciphered) {
+  if (!enciphered) {
+    if (!testfilm::Write(path, 12, 10, 2)) return false;
+    VELDFilmC written(path.c_str(), VELDFilmC::kModeOpen, nullptr, 0, 3, nullptr, 0, nullptr);
+    return written.LastError() == VELDFilmC::kOk && written.CompressionLevel() == 5;
+  }
+  const std::string plain = path + ".plain";
+  if (!testfilm::Write(plain, 12, 10)) return false;
+  VELDFilmC in(plain.c_str(), VELDFilmC::kModeOpen, nullptr, 0, 3, nullptr, 0, nullptr);
+  const uint8_t key[] = {'k', 'e', 'y'};
+  StreamCipher cipher(key, sizeof key);
+  VELDFilmC out(path.c_str(), VELDFilmC::kModeCreate, nullptr, 0, 2, &cipher, 0, nullptr);
+  bool ok = in.LastError() == VELDFilmC::kOk && out.LastError() == VELDFilmC::kOk &&
+            out.WriteUserHeader(in.GetUserHeader());
+  uint8_t bytes[4096];
+  for (int n; ok && (n = in.Read(bytes, sizeof bytes)) > 0;) ok = out.Write(bytes, n) == n;
+  ok = ok && out.Close() == VELDFilmC::kOk;
+  in.Close();
+  DeleteFileA(plain.c_str());
+  return ok;
+}
+
+// What a user meets with the stored forms the player reads no further than the header: the
+// frame count shows, and the first action that needs the data answers with its box, then the
+// player stops and loads the next film as before.
+TEST_F(MainDialogTest, FilmsWhoseDataCannotBeEnteredAnswerWithTheirBox) {
+  struct Case {
+    const char* name;
+    bool enciphered;
+    int button;        // the action pressed after loading
+    const char* text;  // the box it brings
+  };
+  const Case cases[] = {
+      // Deflated as a whole: the data plays from the start (the view test shows it), but a
+      // step must seek, which such a stream refuses, and the frame cannot be reached.
+      {"whole_stream.sgm", false, 1048, "Invalid frame number."},
+      // Enciphered: no data reaches a reader without the key.
+      {"enciphered.sgm", true, 1013, "File corrupted."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string film = testfilm::TempPath(c.name);
+    ASSERT_TRUE(WriteStoredForm(film, c.enciphered));
+    Load(0, film, "12");
+    std::string text;
+    std::atomic<bool> looked{false};
+    WhileBoxShows([&] { Press(c.button); PumpUntil([&] { return looked.load(); }); },
+                  [&](HWND box) {
+                    char line[256] = "";
+                    GetDlgItemTextA(box, 0xFFFF, line, sizeof line);
+                    text = line;
+                    PostMessageA(box, WM_COMMAND, IDOK, 0);
+                    looked = true;
+                  });
+    EXPECT_EQ(c.text, text);
+    EXPECT_TRUE(PumpUntil([] { return ShownBox() == nullptr; }));
+    EXPECT_TRUE(Stopped());
+    DeleteFileA(film.c_str());
+  }
   Load();
 }
 

@@ -114,9 +114,9 @@ Film Make(int width, int height, bool grey, int frames, int keyEvery, uint32_t s
   return f;
 }
 
-bool Write(const Film& f, const std::string& path) {
+bool Write(const Film& f, const std::string& path, int compressionMode) {
   FilmIO io;
-  if (!io.Create(path.c_str(), 0, 0, 2)) return false;
+  if (!io.Create(path.c_str(), compressionMode, 0, 2)) return false;
   FilmHeaderRecord header;
   header.version = 2;
   header.right = f.width;

@@ -38,7 +38,8 @@ struct Film {
 // hiding now and then and changing its shape.
 Film Make(int width, int height, bool grey, int frames, int keyEvery, uint32_t seed);
 
-// Writes the film through the movie library's writer; false when the writer fails.
-bool Write(const Film& film, const std::string& path);
+// Writes the film through the movie library's writer; false when the writer fails. A
+// compressionMode of 2 makes the writer deflate the whole data stream when it closes the file.
+bool Write(const Film& film, const std::string& path, int compressionMode = 0);
 
 }  // namespace modelfilm

@@ -181,6 +181,8 @@ struct FilmCase {
   const char* name;
   int width, height;
   bool grey;
+  // The data stream deflated as a whole: played from the start only, nothing can be sought.
+  bool wholeStream = false;
 };
 
 class ShownFramesTest : public testing::TestWithParam<FilmCase> {
@@ -211,7 +213,7 @@ protected:
     const FilmCase& c = GetParam();
     m_film = modelfilm::Make(c.width, c.height, c.grey, 14, 5, 7 + c.width);
     m_path = testfilm::TempPath((std::string(c.name) + ".sgm").c_str());
-    ASSERT_TRUE(modelfilm::Write(m_film, m_path));
+    ASSERT_TRUE(modelfilm::Write(m_film, m_path, c.wholeStream ? 2 : 0));
     g_film = &m_film;
     g_faults.clear();
   }
@@ -314,6 +316,7 @@ TEST_P(ShownFramesTest, EverySpeedShowsEveryFrameAsTheFilmHasIt) {
 }
 
 TEST_P(ShownFramesTest, EveryTransportActionShowsTheFrameTheDialogNames) {
+  if (GetParam().wholeStream) GTEST_SKIP() << "steps seek";
   const int n = m_film.Frames();
   Load();
   // Next from the loaded view, then through the whole film, and round to the first frame.
@@ -382,6 +385,7 @@ TEST_P(ShownFramesTest, EveryTransportActionShowsTheFrameTheDialogNames) {
 }
 
 TEST_P(ShownFramesTest, BeginAndEndFromTheCommandLine) {
+  if (GetParam().wholeStream) GTEST_SKIP() << "a begin seeks";
   Load(4, 10, true);
   ASSERT_TRUE(PumpUntil([] { return ItemText(1023) == "10"; }));
   ASSERT_TRUE(Stopped());
@@ -407,7 +411,8 @@ INSTANTIATE_TEST_SUITE_P(Films, ShownFramesTest,
                          testing::Values(FilmCase{"colour", 160, 120, false},
                                          FilmCase{"grey", 161, 97, true},
                                          FilmCase{"colour_reduced", 150, 99, false},
-                                         FilmCase{"grey_reduced", 163, 101, true}),
+                                         FilmCase{"grey_reduced", 163, 101, true},
+                                         FilmCase{"colour_whole_stream", 160, 120, false, true}),
                          [](const testing::TestParamInfo<FilmCase>& i) { return i.param.name; });
 
 }  // namespace

@@ -60,9 +60,9 @@ bool Cursor(FilmIO& io, int x, int y, bool withShape, int32_t id = 0, int visibl
 
 }  // namespace
 
-bool Write(const std::string& path, int frames, int rate) {
+bool Write(const std::string& path, int frames, int rate, int compressionMode) {
   FilmIO io;
-  if (!io.Create(path.c_str(), 0, 0, 2)) return false;
+  if (!io.Create(path.c_str(), compressionMode, 0, 2)) return false;
   FilmHeaderRecord header;
   header.version = 2;
   header.left = 0;

@@ -20,7 +20,8 @@ inline int SquareLeft(int frame) { return 12 * (frame % 24); }
 inline RECT SquareOf(int frame) { return {SquareLeft(frame), 60, SquareLeft(frame) + 16, 76}; }
 
 // Writes a film of `frames` frames at `rate` frames per second; false when the writer fails.
-bool Write(const std::string& path, int frames, int rate);
+// compressionMode is the writer's (2: the whole data stream deflated when the file closes).
+bool Write(const std::string& path, int frames, int rate, int compressionMode = 0);
 
 // A film in the recorder's order whose cursor changes place, shape and visibility from frame to
 // frame: each frame is one colour over the whole picture (a key frame every fourth frame from
