@@ -46,6 +46,12 @@ bool StreamCipher::ResetState() {
 
 CipherBase* StreamCipher::Clone() const { return new (std::nothrow) StreamCipher(*this); }
 
+CipherBase* StreamCipher::Snapshot() const {
+  StreamCipher* copy = new (std::nothrow) StreamCipher(*this);
+  if (copy) memcpy(copy->m_runningState, m_runningState, kStateSize);
+  return copy;
+}
+
 bool StreamCipher::SetState(const uint8_t* bytes, int length) {
   // Any other length would leave the states as they were: say so instead of answering true.
   if (!bytes || length != kStateSize) return false;

@@ -22,6 +22,9 @@ public:
   virtual unsigned DecryptedSize(unsigned n) const = 0;
   // A new cipher with the same key at its keyed state, owned by the caller; null without memory.
   virtual CipherBase* Clone() const = 0;
+  // A new cipher that goes on from this one's running state: the point a writer can go back to.
+  // Owned by the caller; null without memory.
+  virtual CipherBase* Snapshot() const = 0;
 };
 
 class StreamCipher : public CipherBase {
@@ -44,6 +47,7 @@ public:
   unsigned EncryptedSize(unsigned n) const override { return n; }
   unsigned DecryptedSize(unsigned n) const override { return n; }
   CipherBase* Clone() const override;
+  CipherBase* Snapshot() const override;
 
   // Sets the keyed state directly (no MD5) and resets to it; false unless 16 bytes are given.
   bool SetState(const uint8_t* bytes, int length);

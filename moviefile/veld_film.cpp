@@ -354,8 +354,9 @@ int VELDFilmC::WriteData(const uint8_t* bytes, int n, int room) {
   bool ok = false;
   CipherBase* cipherBefore = nullptr;
   if (attachedCipher) {
-    // Kept to take the cipher back with the file when the write fails.
-    cipherBefore = attachedCipher->Clone();
+    // Kept to take the cipher back with the file when the write fails: the stream goes on from
+    // the running state, so a clone (at the keyed state) would encipher the rest wrongly.
+    cipherBefore = attachedCipher->Snapshot();
     const unsigned size = attachedCipher->EncryptedSize(unsigned(n));
     uint8_t* enciphered = cipherBefore ? static_cast<uint8_t*>(malloc(size ? size : 1)) : nullptr;
     if (enciphered) {
@@ -416,18 +417,20 @@ void VELDFilmC::MarkRollbackPoint() {
   markPosition = dataPosition;
   markDigest = runningDigest;
   delete markCipher;
-  markCipher = attachedCipher ? attachedCipher->Clone() : nullptr;
+  markCipher = attachedCipher ? attachedCipher->Snapshot() : nullptr;
 }
 
 bool VELDFilmC::RollBack() {
   LockGuard guard(writeLock);
   if (openMode != kModeCreate || !fileStream || markPosition > dataPosition) return false;
   if (attachedCipher && !markCipher) return false;
+  CipherBase* restored = markCipher ? markCipher->Snapshot() : nullptr;
+  if (markCipher && !restored) return false;
   dataPosition = markPosition;
   runningDigest = markDigest;
-  if (markCipher) {
+  if (restored) {
     delete attachedCipher;
-    attachedCipher = markCipher->Clone();
+    attachedCipher = restored;
   }
   return ReturnTo(markPosition);
 }

@@ -5,6 +5,7 @@
 // Every film is read back: it must hold exactly the records whose writes succeeded.
 #include "film_io.h"
 #include "film_test_support.h"
+#include "stream_cipher.h"
 #include "veld_film.h"
 
 #include "scratch_folder.h"
@@ -240,6 +241,43 @@ TEST_F(FilmDiskTest, EveryFaultLeavesAFilmOfTheRecordsThatWereWritten) {
     }
     fs::remove(path_);
   }
+}
+
+// The cipher runs on over the whole stream, so a write that failed must give it back the state
+// it had, not start it again from the key: else every byte after the fault reads as noise.
+TEST_F(FilmDiskTest, AnEncipheredStreamReadsWholeAfterWritesFailed) {
+  const uint8_t key[] = {'d', 'i', 's', 'k'};
+  StreamCipher cipher(key, sizeof key);
+  std::vector<uint8_t> kept;
+  int failed = 0;
+  {
+    VELDFilmC film(path_.c_str(), VELDFilmC::kModeCreate, nullptr, 0, 2, &cipher, 0, nullptr);
+    ASSERT_EQ(VELDFilmC::kOk, film.LastError());
+    std::mt19937 random(5);
+    for (int piece = 0; piece < 40; ++piece) {
+      if (piece == 10) FillNow();
+      if (piece == 25) limit_.Lift();
+      std::vector<uint8_t> bytes(300);
+      for (uint8_t& b : bytes) b = uint8_t(random());
+      if (film.Write(bytes.data(), int(bytes.size())) == int(bytes.size())) {
+        kept.insert(kept.end(), bytes.begin(), bytes.end());
+      } else {
+        ++failed;
+      }
+    }
+    EXPECT_EQ(VELDFilmC::kOk, film.Close());
+  }
+  ASSERT_GT(failed, 0) << "the full disk refused writes";
+  ASSERT_LT(failed, 40);
+
+  VELDFilmC film(path_.c_str(), VELDFilmC::kModeOpen, nullptr, 0, 3, nullptr, 0, nullptr);
+  film.AttachCipher(cipher);
+  std::vector<uint8_t> read;
+  uint8_t chunk[4096];
+  for (int n; (n = film.Read(chunk, sizeof chunk)) > 0;) read.insert(read.end(), chunk, chunk + n);
+  EXPECT_EQ(VELDFilmC::kOk, film.LastError());
+  EXPECT_TRUE(kept == read) << "read " << read.size() << " bytes of " << kept.size();
+  EXPECT_EQ(VELDFilmC::kOk, film.VerifyDigest());
 }
 
 TEST_F(FilmDiskTest, AFullDiskAtCreateLeavesNoFile) {

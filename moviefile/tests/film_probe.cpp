@@ -6,7 +6,8 @@
 //   film_probe read IN KEY CHUNK DATAOUT
 //   film_probe seek IN OFFSET COUNT
 //   film_probe batch     lines on stdin, one answer line each:
-//     md5 HEX CUTS | enc KEY HEX CUTS | dec KEY HEX CUTS | clone KEY HEX | state HEX16 HEX
+//     md5 HEX CUTS | enc KEY HEX CUTS | dec KEY HEX CUTS | clone KEY HEX | snapshot KEY HEX |
+//     state HEX16 HEX
 //     read ... | seek ... (as above, the answer lines followed by "end")
 //   (CUTS: comma-separated piece lengths, "-" for one piece; the rest goes in a last piece)
 // KEY, USERHEX and SLOTHEX are hexadecimal, "-" for none. Results are "name=value" lines.
@@ -69,7 +70,10 @@ int Write(char** argv) {
   const int content = atoi(argv[5]);
   const Bytes user = FromHex(argv[6]);
   const Bytes data = ReadAll(argv[7]);
-  const int chunk = atoi(argv[8]);
+  // "rN": pieces of N, with a record of junk rolled back halfway and the last piece written
+  // as the stream's last bytes.
+  const bool rollback = argv[8][0] == 'r';
+  const int chunk = atoi(argv[8] + (rollback ? 1 : 0));
   const Bytes slot = FromHex(argv[9]);
 
   VELDFilmC film(argv[2], VELDFilmC::kModeCreate, user.empty() ? nullptr : user.data(),
@@ -77,9 +81,18 @@ int Write(char** argv) {
   printf("create=%d\n", int(film.LastError()));
   size_t at = 0;
   int written = 0;
+  bool rolled = false;
   while (at < data.size()) {
     const int n = int(std::min<size_t>(size_t(chunk), data.size() - at));
-    written += film.Write(data.data() + at, n);
+    if (rollback && !rolled && at >= data.size() / 2) {
+      film.MarkRollbackPoint();
+      const Bytes junk(700, 0xEE);
+      film.Write(junk.data(), int(junk.size()));
+      printf("rollback=%d\n", film.RollBack() ? 1 : 0);
+      rolled = true;
+    }
+    const bool last = rollback && at + size_t(n) == data.size();
+    written += last ? film.WriteLast(data.data() + at, n) : film.Write(data.data() + at, n);
     at += size_t(n);
   }
   if (!slot.empty()) printf("slot=%d\n", film.WriteUserHeader(YDataC(slot.data(), int(slot.size()))) ? 1 : 0);
@@ -211,6 +224,16 @@ int Batch() {
       cipher.Encrypt(in.data(), unsigned(in.size()), first.data(), unsigned(in.size()), 0);
       std::unique_ptr<CipherBase> clone(cipher.Clone());
       clone->Encrypt(in.data(), unsigned(in.size()), second.data(), unsigned(in.size()), 0);
+      answer = ToHex(first.data(), in.size()) + " " + ToHex(second.data(), in.size());
+    } else if (strcmp(words[0], "snapshot") == 0 && count == 3) {
+      // The data enciphered, then the same data again by a snapshot taken after it.
+      const Bytes key = FromHex(words[1]);
+      Bytes in = FromHex(words[2]);
+      StreamCipher cipher(key.data(), unsigned(key.size()));
+      Bytes first(in.size() + 1), second(in.size() + 1);
+      cipher.Encrypt(in.data(), unsigned(in.size()), first.data(), unsigned(in.size()), 0);
+      std::unique_ptr<CipherBase> snapshot(cipher.Snapshot());
+      snapshot->Encrypt(in.data(), unsigned(in.size()), second.data(), unsigned(in.size()), 0);
       answer = ToHex(first.data(), in.size()) + " " + ToHex(second.data(), in.size());
     } else if (strcmp(words[0], "state") == 0 && count == 3) {
       const Bytes state = FromHex(words[1]);

@@ -139,6 +139,12 @@ def check_digest_and_cipher():
             lines.append("clone %s %s" % (hexed(key), hexed(data)))
             wanted.append(("clone after use, key %r length %d" % (key, length),
                            "%s %s" % (enc.hex(), enc.hex())))
+            # A snapshot after the data goes on with the stream: the next bytes encipher as
+            # they do in one pass.
+            more = enc.hex() + ref.Cipher(CONSTANTS, key=key).encrypt(data + data)[length:].hex()
+            lines.append("snapshot %s %s" % (hexed(key), hexed(data)))
+            wanted.append(("snapshot after use, key %r length %d" % (key, length),
+                           "%s %s" % (more[:2 * length], more[2 * length:])))
     for state_length in (15, 16, 17):
         state = bytes(rng.getrandbits(8) for _ in range(state_length))
         data = b"state set directly"
@@ -179,6 +185,10 @@ WRITE_CASES = [
     (1, KEY, 2, b"", 0, "random", 1),
     (5, KEY, 2, b"k", 5000, "runs", 999),
     (9, KEY, 0, b"", 70000, "random", 4096),
+    # A record rolled back halfway, the last piece as the stream's last bytes.
+    (0, None, 2, b"", 5000, "random", "r700"),
+    (0, KEY, 2, b"", 5000, "random", "r300"),
+    (5, KEY, 2, b"", 5000, "runs", "r1000"),
 ]
 
 
@@ -196,6 +206,8 @@ def check_project_writes(folder):
         expect(what + " create", answer.get("create"), "0")
         expect(what + " written", answer.get("written"), str(size))
         expect(what + " close", answer.get("close"), "0")
+        if str(chunk).startswith("r"):
+            expect(what + " rollback", answer.get("rollback"), "1")
         left = [n for n in os.listdir(folder) if "_tmp" in n]
         expect(what + " temporary files left", left, [])
         try:
@@ -223,8 +235,8 @@ def check_project_writes(folder):
         expect(what + " data", film.data == data, True)
         expect(what + " trailer", film.trailer_ok(), True)
         if level:
-            expect(what + " one zlib stream at the level", film.zlib_stream,
-                   zlib.compress(data, level))
+            expect(what + " one zlib stream at the level",
+                   film.zlib_stream == zlib.compress(data, level), True)
 
 
 # -- The reference writes, the container reads -------------------------------------------------
@@ -342,7 +354,9 @@ def check_damaged(folder):
         answer = read_with_probe(path, None, 300)
         expect("compressed stream cut at %d: a prefix" % cut,
                small.startswith(answer["data"]), True)
-        expect("compressed stream cut at %d: status" % cut, answer.get("readError"), "8")
+        expect("compressed stream cut at %d: status, and again" % cut,
+               (answer.get("readError"), answer.get("again"), answer.get("againError")),
+               ("8", "0", "8"))
     for flip in range(start, len(packed) - 16, 3):
         raw = bytearray(packed)
         raw[flip] ^= 0x55
