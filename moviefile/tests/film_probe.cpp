@@ -132,6 +132,8 @@ int Read(char** argv) {
   const int again = film.Read(piece.data(), chunk);
   printf("read=%zu\nreadError=%d\nagain=%d\nagainError=%d\n", data.size(), firstError, again,
          int(film.LastError()));
+  printf("tellAtEnd=%d\nprogress=%d\nversion=%d\n", film.Tell(), film.Progress(),
+         VELDFilmC::FileVersion(argv[2]));
   printf("seek=%d\n", int(film.Seek(0)));
   FILE* out = fopen(argv[5], "wb");
   if (out) {

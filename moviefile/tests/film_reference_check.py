@@ -270,6 +270,9 @@ def check_reference_writes(folder):
             expect(what + " digest", answer.get("verify"), "0")
             expect(what + " data, reads of %d" % chunk, answer["data"] == data, True)
             expect(what + " end", (answer.get("readError"), answer.get("again")), ("0", "0"))
+            expect(what + " position, progress and version at the end",
+                   (answer.get("tellAtEnd"), answer.get("progress"), answer.get("version")),
+                   (str(size), "100" if size or level else "0", str(version)))
             expect(what + " seek", answer.get("seek"), "24" if level or key else "0")
         if key:
             answer = read_with_probe(path, None)
@@ -325,6 +328,8 @@ def check_damaged(folder):
             f.write(raw)
         answer = read_with_probe(path, None)
         expect("byte %d = %d: open" % (offset, value), answer.get("open"), str(status))
+        expect("byte %d = %d: version" % (offset, value), answer.get("version"),
+               "-1" if status == 16 else str(raw[2] if raw[2] < 128 else raw[2] - 256))
         expect("byte %d = %d: read" % (offset, value), (answer.get("read"),
                answer.get("readError")), ("0", str(status)))
     # Lengths that reach past the file.
