@@ -575,7 +575,10 @@ int VELDFilmC::Read(uint8_t* out, int n) {
     return 0;
   }
   if (!out || n <= 0) return 0;
-  if (unsigned(n) > dataBuffer.Used() && FillBuffer(unsigned(n) - dataBuffer.Used()) != kOk)
+  // A refill that fails still leaves what was read ahead before the fault: it is data, and it
+  // is delivered; the failure answers the Read after it.
+  if (unsigned(n) > dataBuffer.Used() && FillBuffer(unsigned(n) - dataBuffer.Used()) != kOk &&
+      dataBuffer.Used() == 0)
     return 0;
   const unsigned taken = dataBuffer.Read(out, unsigned(n));
   dataPosition += int32_t(taken);

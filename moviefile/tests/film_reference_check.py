@@ -357,6 +357,9 @@ def check_damaged(folder):
         with open(path, "wb") as f:
             f.write(packed[:cut] + packed[-16:])
         answer = read_with_probe(path, None, 300)
+        # All that the stream holds up to the cut comes out, nothing else.
+        expect("compressed stream cut at %d: what it holds" % cut, len(answer["data"]),
+               len(zlib.decompressobj().decompress(packed[start:cut])))
         expect("compressed stream cut at %d: a prefix" % cut,
                small.startswith(answer["data"]), True)
         expect("compressed stream cut at %d: status, and again" % cut,
