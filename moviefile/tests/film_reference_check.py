@@ -189,7 +189,7 @@ WRITE_CASES = [
     (0, None, 2, b"", 5000, "random", "r700"),
     (0, KEY, 2, b"", 5000, "random", "r300"),
     (5, KEY, 2, b"", 5000, "runs", "r1000"),
-]
+] + [(level, None, 2, b"", 3000, "runs", 512) for level in (2, 3, 4, 6, 7, 8)]
 
 
 def check_project_writes(folder):
