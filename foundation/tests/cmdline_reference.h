@@ -86,6 +86,7 @@ public:
   size_t textCapacity = 0;
   std::vector<std::string> events;
   int next = -1;
+  bool valueMissing = false;  // the parse ended on an option still waiting for its value
 
   // '-record  r' for record, by the short-form rules.
   std::string Names(const std::string& name) {
@@ -128,6 +129,7 @@ public:
 
   int Parse(const std::vector<std::string>& argv) {
     events.clear();
+    valueMissing = false;
     if (argv.size() < 2) return 3;
     const size_t argc = argv.size();
     enum { BETWEEN, ITEM_START, OPTION_NAME, VALUE, PLAIN, APPLY } state = BETWEEN;
@@ -204,6 +206,7 @@ public:
       }
     }
     next = static_cast<int>(index);
+    valueMissing = state == VALUE;
     return result;
   }
 

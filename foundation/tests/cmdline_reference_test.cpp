@@ -153,6 +153,9 @@ void ExpectSameAsModel(const std::vector<std::string>& argv, const std::string* 
     EXPECT_EQ(reference.model.next, real.NextIndex()) << label;
   }
   EXPECT_EQ(reference.model.events, real.events) << label;
+  if (expected != YCmdLineC::NO_ARGUMENT) {
+    EXPECT_EQ(reference.model.valueMissing, real.ValueMissing()) << label;
+  }
   for (int i = 0; i < kSlots; ++i) {
     EXPECT_EQ(reference.model.ints[i], real.ints[i]) << label << " slot " << i;
   }
