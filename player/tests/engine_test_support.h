@@ -130,6 +130,11 @@ struct Record {
   int x, y;   // SGPM_CURSORPOS
   int shape;  // SGPM_CURSORSHAPE
   std::vector<uint32_t> picture;  // SGPM_POSITION: the picture shown then
+  // SGPM_POSITION: sent by a frame tick (a step posts it), the interval the engine armed for the
+  // next frame, and the time shown (hours, minutes, seconds, tenths).
+  bool sent = false;
+  int interval = 0;
+  int clock[4] = {0, 0, 0, 0};
 };
 
 struct Recorder {
@@ -137,6 +142,9 @@ struct Recorder {
   HDC dc = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ old = nullptr;
+  SGP_Player* engine = nullptr;
+  // Runs inside each SGPM_POSITION, while the engine waits for it: a test acts at a known frame.
+  std::function<void(const Record&)> onPosition;
 
   std::vector<uint32_t> Picture() const {
     std::vector<uint32_t> p(kWidth * kHeight);
@@ -179,7 +187,15 @@ inline LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPA
       const SGP_TimeInfo* t = reinterpret_cast<const SGP_TimeInfo*>(lParam);
       r.frame = t->frame;
       r.frameCount = t->frameCount;
-      if (message == SGPM_POSITION) r.picture = g_recorder->Picture();
+      if (message == SGPM_POSITION) {
+        r.picture = g_recorder->Picture();
+        r.sent = InSendMessage() != FALSE;
+        if (g_recorder->engine) r.interval = g_recorder->engine->FrameInterval();
+        r.clock[0] = t->hours;
+        r.clock[1] = t->minutes;
+        r.clock[2] = t->seconds;
+        r.clock[3] = t->tenths;
+      }
       break;
     }
     case SGPM_GEOMETRY:
@@ -201,6 +217,7 @@ inline LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPA
       break;
   }
   g_recorder->log.push_back(r);
+  if (message == SGPM_POSITION && g_recorder->onPosition) g_recorder->onPosition(r);
   return 0;
 }
 
@@ -241,6 +258,7 @@ protected:
   }
 
   void TearDown() override {
+    m_recorder.onPosition = nullptr;
     delete m_engine;
     m_engine = nullptr;
     g_recorder = nullptr;
@@ -256,6 +274,7 @@ protected:
   }
   void Use(SGP_Player* engine) {
     m_engine = engine;
+    m_recorder.engine = engine;
     m_engine->SetWindows(m_window, m_window);
     m_engine->SetSpeed(6);  // 25 frames per second: 10 ms a frame
   }
