@@ -119,6 +119,7 @@ private:
   void OnSoundNotify();
 
   void SeekFrame(int frame, int step);
+  bool PositionForSeek(int frame);
   bool DecodeUntil(int frame, bool* ended);
   void GoToFrame(int frame);
   void StartPlaying();

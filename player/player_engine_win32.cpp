@@ -24,6 +24,9 @@ constexpr uint32_t kKindKey = 0;
 constexpr uint32_t kKindChanged = 1;
 constexpr uint32_t kKindMarker = 2;
 
+// The reader's status for a frame number that no marker carries.
+constexpr int kFilmInvalidFrameStatus = 10;
+
 // A record the reader allocated, payload first.
 void FreeItem(FilmReadItem* item) {
   if (!item->record) return;
@@ -575,6 +578,22 @@ void SGP_Player::OnSoundNotify() {
   m_sound->RestartIfPending();
 }
 
+// Frame numbers need not run without a gap: a capture that fell behind folds frames away, and a
+// film can start after frame 1. A frame of the film that no marker carries is reached as playing
+// reaches it, decoding from the start; the reader only finds frames that markers name.
+bool SGP_Player::PositionForSeek(int frame) {
+  if (m_film->SeekKeyFrame(frame)) return true;
+  m_status = StatusFromFilmError(m_film->Status());
+  if (m_film->Status() != kFilmInvalidFrameStatus || frame < 1 || frame > m_time.frameCount)
+    return false;
+  m_film->Close();
+  FilmHeaderRecord h;
+  if (m_film->Open(m_fileName.Text()) && m_film->ReadHeader(&h)) return true;
+  m_status = SGP_OPEN_ERROR;
+  CloseFilm();
+  return false;
+}
+
 void SGP_Player::SeekFrame(int frame, int step) {
   if (Closing()) return;
   HWND view = m_view;
@@ -582,8 +601,7 @@ void SGP_Player::SeekFrame(int frame, int step) {
   // A seek needs a film that opened completely; after a failed open nothing is sought.
   if (!m_filmReady || !m_film->IsOpen()) return;
   Send(view, SGPM_SEEKBEGIN, step, 0);
-  if (!m_film->SeekKeyFrame(frame)) {
-    m_status = StatusFromFilmError(m_film->Status());
+  if (!PositionForSeek(frame)) {
     Send(view, SGPM_SEEKEND, 0, 0);
     ReportError();
     return;

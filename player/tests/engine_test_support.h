@@ -118,6 +118,49 @@ inline std::vector<uint32_t> Model(int n) {
   return picture;
 }
 
+// A film of the given frame markers, in that order (numbers may start late, jump or repeat): a
+// key frame after the first marker and after each one whose index is in keys, one changed spot
+// after the others. The i-th block group (after marker i) paints key or spot number i.
+inline ScriptedFilm* MarkerFilm(const std::vector<int>& markers, int rate,
+                                const std::vector<size_t>& keys = {}) {
+  ScriptedFilm* film = new ScriptedFilm();
+  film->header.version = 2;
+  film->header.right = kWidth;
+  film->header.bottom = kHeight;
+  film->header.frameRate = static_cast<uint32_t>(rate);
+  film->header.lastFrame = static_cast<uint32_t>(markers.back());
+  for (size_t i = 0; i < markers.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    film->blocks.push_back(Marker(markers[i]));
+    bool key = i == 0;
+    for (size_t k : keys) key |= k == i;
+    if (key) {
+      film->blocks.push_back(Picture(markers[i], 0, SGP_Rect{0, 0, kWidth, kHeight}, KeyColour(n)));
+    } else {
+      film->blocks.push_back(Picture(markers[i], 1, SpotRect(n), SpotColour(n)));
+    }
+  }
+  film->blocks.push_back(End());
+  return film;
+}
+
+// The picture after the block groups 0..last of such a film.
+inline std::vector<uint32_t> MarkerModel(size_t last, const std::vector<size_t>& keys = {}) {
+  std::vector<uint32_t> picture(kWidth * kHeight, 0);
+  for (size_t i = 0; i <= last; ++i) {
+    const int n = static_cast<int>(i) + 1;
+    bool key = i == 0;
+    for (size_t k : keys) key |= k == i;
+    if (key) {
+      for (auto& p : picture) p = KeyColour(n);
+    } else {
+      const SGP_Rect r = SpotRect(n);
+      picture[r.top * kWidth + r.left] = SpotColour(n);
+    }
+  }
+  return picture;
+}
+
 // ---- the recording window ----
 
 struct Record {

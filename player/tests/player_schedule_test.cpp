@@ -44,26 +44,6 @@ std::vector<int> TickFrames(const std::vector<int>& markers) {
   return frames;
 }
 
-// A film of the given markers, a key frame after the first and one changed spot after the others.
-ScriptedFilm* MarkerFilm(const std::vector<int>& markers, int rate) {
-  ScriptedFilm* film = new ScriptedFilm();
-  film->header.version = 2;
-  film->header.right = kWidth;
-  film->header.bottom = kHeight;
-  film->header.frameRate = static_cast<uint32_t>(rate);
-  film->header.lastFrame = static_cast<uint32_t>(markers.back());
-  for (size_t i = 0; i < markers.size(); ++i) {
-    film->blocks.push_back(Marker(markers[i]));
-    if (i == 0) {
-      film->blocks.push_back(Picture(markers[i], 0, SGP_Rect{0, 0, kWidth, kHeight}, KeyColour(1)));
-    } else {
-      film->blocks.push_back(Picture(markers[i], 1, SpotRect(int(i)), SpotColour(int(i))));
-    }
-  }
-  film->blocks.push_back(End());
-  return film;
-}
-
 struct Tick {
   int frame;
   int interval;
