@@ -215,14 +215,17 @@ bool SGP_Player::SetVolume(int volume) {
   return true;
 }
 
-// Header checks shared by loading and opening. Nothing divides by a rate of 0, and no bitmap is
-// sized from a picture the player could not show.
+// Header checks shared by loading and opening. Nothing divides by a rate of 0, the time record's
+// signed words hold the rate and the frame count (a larger one would turn negative there and stop
+// the clock), and no bitmap is sized from a picture the player could not show.
 bool SGP_Player::CheckHeader(const FilmHeaderRecord& h) {
   if (h.version != 1 && h.version != 2) {
     m_status = SGP_INVALID_VERSION;
     return false;
   }
-  if (h.frameRate == 0 || !SGP_PictureSizeValid(SGP_Rect{h.left, h.top, h.right, h.bottom})) {
+  const uint32_t most = uint32_t(INT32_MAX);
+  if (h.frameRate == 0 || h.frameRate > most || h.lastFrame > most ||
+      !SGP_PictureSizeValid(SGP_Rect{h.left, h.top, h.right, h.bottom})) {
     m_status = SGP_INVALID_FORMAT;
     return false;
   }
