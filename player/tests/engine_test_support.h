@@ -144,6 +144,16 @@ inline ScriptedFilm* MarkerFilm(const std::vector<int>& markers, int rate,
   return film;
 }
 
+// What each tick of plain play reports: the first reads only the first marker (the frame before
+// it), each further one the blocks up to the next marker, the last the end block, which
+// completes the last marker's frame.
+inline std::vector<int> TickFrames(const std::vector<int>& markers) {
+  std::vector<int> frames;
+  for (int m : markers) frames.push_back(m - 1);
+  frames.push_back(markers.back());
+  return frames;
+}
+
 // The picture after the block groups 0..last of such a film.
 inline std::vector<uint32_t> MarkerModel(size_t last, const std::vector<size_t>& keys = {}) {
   std::vector<uint32_t> picture(kWidth * kHeight, 0);

@@ -204,10 +204,7 @@ TEST_F(FilmTest, StepsInIrregularFilmsLandWherePlayingWould) {
     Use(new SGP_Player());
     m_engine->LoadFile(path.c_str());
     ASSERT_EQ(0u, m_recorder.Count(SGPM_ERROR));
-    // Tick t reads up to marker t (the frame before it), the last tick the end block.
-    std::vector<int> ticks;
-    for (int m : f.markers) ticks.push_back(m - 1);
-    ticks.push_back(f.markers.back());
+    const std::vector<int> ticks = TickFrames(f.markers);
     m_recorder.log.clear();
     m_engine->CmdOpen(0);
     ASSERT_TRUE(PumpUntilMessage(SGPM_END));

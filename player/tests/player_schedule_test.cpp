@@ -34,16 +34,6 @@ void WantClock(int rate, int frame, int clock[4]) {
   clock[3] = static_cast<int>(tenthsIn % 10);
 }
 
-// What each tick of plain play reports: the first reads only the first marker (the frame before
-// it), each further one the blocks up to the next marker, the last the end block, which
-// completes the last marker's frame.
-std::vector<int> TickFrames(const std::vector<int>& markers) {
-  std::vector<int> frames;
-  for (int m : markers) frames.push_back(m - 1);
-  frames.push_back(markers.back());
-  return frames;
-}
-
 struct Tick {
   int frame;
   int interval;
