@@ -326,6 +326,7 @@ void SGP_Player::CloseFilm() {
 // sought and played.
 bool SGP_Player::OpenFilm() {
   m_time.Clear();
+  m_markerFrame = 0;
   m_filmReady = false;
   if (!m_film) {
     m_status = SGP_OPEN_ERROR;
@@ -477,7 +478,8 @@ bool SGP_Player::ReadFrame(int* endFlag, int* frame) {
           drawn = DrawRectangle(*r);
           answer = drawn;
         } else if (r->kind == kKindMarker) {
-          m_time.frame = static_cast<int32_t>(r->frameNumber) - 1;
+          m_markerFrame = static_cast<int32_t>(r->frameNumber) - 1;
+          m_time.frame = m_markerFrame;
           m_time.UpdatePosition();
           answer = true;
           marker = true;
@@ -498,7 +500,7 @@ bool SGP_Player::ReadFrame(int* endFlag, int* frame) {
         break;
       }
       case kItemEnd:
-        m_time.frame += 1;
+        m_time.frame = ++m_markerFrame;
         m_time.UpdatePosition();
         *endFlag = 1;
         *frame = m_time.frame;
@@ -623,6 +625,11 @@ void SGP_Player::SeekFrame(int frame, int step) {
     ReportError();  // ReadFrame has set the status
   } else if (ended) {
     OnEndOfFilm();
+  } else if (m_time.frame > frame) {
+    // The film skips numbers here: every frame up to the next marker shows what the frame sought
+    // shows, so that is the frame reached, and a step back from it is not thrown forward again.
+    m_time.frame = frame;
+    m_time.UpdatePosition();
   }
 }
 

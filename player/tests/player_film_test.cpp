@@ -184,8 +184,8 @@ TEST_F(FilmTest, SpoiledFilesGiveTheirStatus) {
 
 // Films whose frame numbers start late, jump or repeat, written and read back through the movie
 // library: plain play shows one frame per tick in the file's order, and a step to any number from
-// 1 to the last, whether a marker carries it or not, shows and goes on from what playing shows
-// when it first reports that frame or a later one.
+// 1 to the last, whether a marker carries it or not, reports that frame, shows what playing shows
+// when it first reports that frame or a later one, and goes on from there.
 TEST_F(FilmTest, StepsInIrregularFilmsLandWherePlayingWould) {
   const struct { const char* name; std::vector<int> markers; std::vector<size_t> keys; } films[] = {
       {"regular", {1, 2, 3, 4, 5, 6}, {3}},
@@ -234,7 +234,9 @@ TEST_F(FilmTest, StepsInIrregularFilmsLandWherePlayingWould) {
         ASSERT_TRUE(PumpUntilMessage(SGPM_PAUSED));
       }
       EXPECT_EQ(0u, m_recorder.Count(SGPM_ERROR));
-      EXPECT_EQ(ticks[t], first(false)->frame);
+      // The frame sought, which shows the picture of the last marker at or before it; or the
+      // film's last frame when the step read to the end.
+      EXPECT_EQ(ends ? ticks[t] : n, first(false)->frame);
       if (t > 0) {
         EXPECT_EQ(MarkerModel(t - 1, f.keys), m_recorder.Picture());
       }
