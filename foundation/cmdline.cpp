@@ -44,12 +44,13 @@ YSparseArrayC<YStringC> SplitCommandLine(const char* text) {
 
 YCmdLineC::YCmdLineC(int argc, char** argv)
     : m_argc(argc), m_argv(argv), m_ownsVector(false), m_position(0), m_item(0),
-      m_intInProgress(nullptr), m_textInProgress(nullptr), m_stop(false), m_nextIndex(0) {}
+      m_intInProgress(nullptr), m_textInProgress(nullptr), m_stop(false), m_nextIndex(0),
+      m_valueMissing(false) {}
 
 YCmdLineC::YCmdLineC(const char* text)
     : m_words(SplitCommandLine(text)), m_argc(0), m_argv(nullptr), m_ownsVector(false),
       m_position(0), m_item(0), m_intInProgress(nullptr), m_textInProgress(nullptr),
-      m_stop(false), m_nextIndex(0) {
+      m_stop(false), m_nextIndex(0), m_valueMissing(false) {
   const int words = m_words.Highest() + 1;
   const char** vector = new (std::nothrow) const char*[words + 2];
   if (!vector) return;
@@ -282,6 +283,7 @@ int YCmdLineC::Parse() {
   m_position = 0;
   m_item = 0;
   m_stop = false;
+  m_valueMissing = false;
   int result = OK;
   if (!m_argv || m_argc < 2 || !m_argv[1]) return NO_ARGUMENT;
 
@@ -347,6 +349,7 @@ int YCmdLineC::Parse() {
     }
   }
   m_nextIndex = index;
+  m_valueMissing = state == VALUE;
   return result;
 }
 

@@ -72,6 +72,9 @@ public:
   int Parse();
   // The argument index at which the last Parse left its loop (argc when it read them all).
   int NextIndex() const { return m_nextIndex; }
+  // True when the last Parse ended on an option that takes a value and got none: the option
+  // ended the last argument, or the argument after it was empty. Parse itself answers OK then.
+  bool ValueMissing() const { return m_valueMissing; }
   void FreeOptions();
   static const char* ResultText(int code);
 
@@ -112,5 +115,6 @@ private:
   StringCallbackT m_textInProgress;
   bool m_stop;
   int m_nextIndex;
+  bool m_valueMissing;
   YListC<YStringC> m_extra;
 };

@@ -409,7 +409,8 @@ INT_PTR OnPosition(HWND dialog, LPARAM lParam) {
   } else if (browsing) {
     EnableWindow(Item(dialog, kPreviousButton), TRUE);
   }
-  if (s->optionsInForce && s->options.endGiven && t->frame == s->options.end) {
+  // Frame 0 is the report of a stop (no frame shown), never a frame reached.
+  if (s->optionsInForce && s->options.endGiven && t->frame >= 1 && t->frame == s->options.end) {
     PostMessageA(dialog, WM_COMMAND, kPauseButton, 0);
     PostMessageA(dialog, SGPM_END, 1, 0);
   }

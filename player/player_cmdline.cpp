@@ -37,6 +37,11 @@ void PlayerCmdLine::DeclareOptions() {
   IntOption(&options.debug, "debug");
 }
 
+int PlayerCmdLine::ParseOptions() {
+  const int result = Parse();
+  return result == OK && ValueMissing() ? USER_ERROR : result;
+}
+
 int PlayerCmdLine::OnFile(const char* value, int) {
   if (options.fileGiven) return USER_ERROR;
   options.file = value;

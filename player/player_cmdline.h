@@ -31,6 +31,9 @@ public:
 
   // Declares the options in the order that fixes their short forms.
   void DeclareOptions();
+  // Parse, where an option left without its value ('--file' at the end, or before an empty
+  // argument) is a user error, as a non-numeric value is.
+  int ParseOptions();
 
   PlayerOptions options;
 

@@ -14,7 +14,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
   PlayerCmdLine* cmd = new (std::nothrow) PlayerCmdLine(commandLine ? commandLine : "");
   if (cmd) {
     cmd->DeclareOptions();
-    const int result = cmd->Parse();
+    const int result = cmd->ParseOptions();
     const PlayerStartPlan plan = PlanPlayerStart(result, cmd->options);
     if (plan.usage) {
       ShowPlayerUsage();

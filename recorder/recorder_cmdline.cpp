@@ -30,6 +30,11 @@ void RecorderCmdLine::DeclareOptions() {
   FlagOption(&options.help, "usage", 0);
 }
 
+int RecorderCmdLine::ParseOptions() {
+  const int result = Parse();
+  return result == OK && ValueMissing() ? USER_ERROR : result;
+}
+
 int RecorderCmdLine::OnFile(const char* value, int) {
   if (options.fileGiven || options.dirGiven) return USER_ERROR;
   options.fileGiven = 1;

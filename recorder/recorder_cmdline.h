@@ -28,6 +28,9 @@ public:
 
   // Declares the options in their fixed order (the short forms depend on it).
   void DeclareOptions();
+  // Parse, where an option left without its value ('--file' at the end, or before an empty
+  // argument) is a user error: recording elsewhere than asked would look like success.
+  int ParseOptions();
 
   RecorderOptions options;
 

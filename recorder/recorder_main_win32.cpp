@@ -216,7 +216,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   RecorderCmdLine* parser = new (std::nothrow) RecorderCmdLine(commandLine ? commandLine : "");
   if (!parser) return 0;
   parser->DeclareOptions();
-  const int parseResult = parser->Parse();
+  const int parseResult = parser->ParseOptions();
 
   switch (ChooseStartAction(parseResult, parser->options)) {
     case START_SHOW_USAGE:

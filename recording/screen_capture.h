@@ -59,6 +59,8 @@ public:
   // The next frame marker brings a key frame, whatever the schedule says: the film lost part of
   // its picture. Any thread.
   void RequestKeyFrame() { m_keyFrameWanted = true; }
+  // Until the frame marker that takes the requested key frame has been reached.
+  bool KeyFrameWanted() const { return m_keyFrameWanted; }
 
 private:
   void Init(MirrorDriver* driver);

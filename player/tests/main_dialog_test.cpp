@@ -361,6 +361,22 @@ TEST_F(MainDialogTest, EndFramePausesAndClosingTheMovieWindowPauses) {
   EXPECT_TRUE(FrameIs("-"));
 }
 
+// An end frame that the film never shows (frames count from 1; the film has 12) is no stop
+// point: the film plays to its end. The stop before playing reports frame 0, which is no frame.
+TEST_F(MainDialogTest, AnEndFrameOutsideTheFilmPlaysItToTheEnd) {
+  for (int end : {0, -1, 13}) {
+    PlayerOptions o;
+    o.file = s_film.c_str();
+    o.fileGiven = 1;
+    o.end = end;
+    o.endGiven = 1;
+    SendMessageA(s_main, SGPM_OPTIONS, 0, reinterpret_cast<LPARAM>(&o));
+    EXPECT_TRUE(FrameIs("12")) << "end " << end << " stopped at " << ItemText(1023);
+    EXPECT_TRUE(Stopped()) << end;
+  }
+  Load();
+}
+
 // Closing the movie window while stopped (at the end of the film, or after Stop) leaves the
 // stopped view, and Play then plays from the start.
 TEST_F(MainDialogTest, ClosingTheMovieWindowWhileStoppedKeepsPlayWorking) {

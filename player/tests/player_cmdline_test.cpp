@@ -14,7 +14,7 @@ struct Outcome {
 Outcome ParseLine(const char* text, PlayerOptions* out = nullptr) {
   PlayerCmdLine cmd(text);
   cmd.DeclareOptions();
-  const int result = cmd.Parse();
+  const int result = cmd.ParseOptions();
   if (out) {
     *out = cmd.options;
   }
@@ -51,6 +51,13 @@ TEST(PlayerCmdLine, WhatEachCommandLineStartsWith) {
       {"--begin abc", true, false, false},
       {"--end 12x", true, false, false},
       {"--begin 99999999999", true, false, false},
+      // an option without its value: at the end, or before an empty argument
+      {"--file", true, false, false},
+      {"--nosplash -fi", true, false, false},
+      {"--file \"\" --exit", true, false, false},
+      {"--file m.sgm --begin", true, false, false},
+      {"--end \"\"", true, false, false},
+      {"--debug", true, false, false},
   };
   for (const auto& c : cases) {
     const Outcome o = ParseLine(c.text);

@@ -137,7 +137,7 @@ TEST(PlayerProgram, WithoutArgumentsShowsTheSplashThenAnEmptyPlayerAndEndsOnClos
 
 TEST(PlayerProgram, BadCommandLinesAndHelpShowTheUsageBoxOnly) {
   // One of each kind; the parser's own tests hold the full table.
-  for (const char* args : {"--begin 50 --end 20", "movie.sgm", "-h"}) {
+  for (const char* args : {"--begin 50 --end 20", "movie.sgm", "--nosplash --file", "-h"}) {
     Player p(args);
     ASSERT_TRUE(p.Started());
     HWND box = p.WaitWindow("#32770", kPlayerUsageCaption);

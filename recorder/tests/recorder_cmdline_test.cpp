@@ -16,7 +16,7 @@ Parsed ParseLine(const char* line) {
   RecorderCmdLine parser(line);
   parser.DeclareOptions();
   Parsed p;
-  p.result = parser.Parse();
+  p.result = parser.ParseOptions();
   p.action = ChooseStartAction(p.result, parser.options);
   p.options = parser.options;
   return p;
@@ -46,6 +46,13 @@ TEST(RecorderCmdLineTest, StartActionFollowsTheLine) {
       {"movie.sgm", START_SHOW_USAGE},
       {"--record movie.sgm", START_SHOW_USAGE},
       {"--debug word", START_SHOW_USAGE},
+      // An option without its value: at the end, or before an empty argument.
+      {"--record --file", START_SHOW_USAGE},
+      {"--record -d", START_SHOW_USAGE},
+      {"--file \"\" --record", START_SHOW_USAGE},
+      {"--dir \"\" --record", START_SHOW_USAGE},
+      {"--nosplash --debug", START_SHOW_USAGE},
+      {"--stop --file", START_SHOW_USAGE},
       {"--nothing", START_SHOW_USAGE},
       {"--?", START_SHOW_USAGE},
       {"--h", START_SHOW_USAGE},

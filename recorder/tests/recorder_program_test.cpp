@@ -459,7 +459,8 @@ TEST_F(RecorderProgramTest, ASecondInstanceShowsTheFirstAndEnds) {
 }
 
 TEST_F(RecorderProgramTest, CommandLineErrorsShowTheUsageBoxAndEnd) {
-  for (const char* args : {"movie.sgm", "--file a.sgm --dir C:\\x", "--debug word", "--help"}) {
+  for (const char* args :
+       {"movie.sgm", "--file a.sgm --dir C:\\x", "--debug word", "-r --file", "--help"}) {
     Recorder app(appData_, args);
     ASSERT_TRUE(app.Started());
     const std::string caption = std::string("Brivola Recorder") + std::string(23, ' ');

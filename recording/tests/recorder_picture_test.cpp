@@ -155,10 +155,13 @@ protected:
     }
   }
 
-  // With the screen still, asks for a key frame and waits until it is in the film's queue.
+  // With the screen still, asks for a key frame and waits until it is in the film's queue: the
+  // capture has taken the request, and has come back for the changes of two later grabs, which
+  // it does only once the key frame is posted.
   void StillKeyFrame() {
     ASSERT_TRUE(Settled());
     recorder_.capture->RequestKeyFrame();
+    ASSERT_TRUE(PumpUntil([&] { return !recorder_.capture->KeyFrameWanted(); }));
     ASSERT_TRUE(Settled());
   }
 
