@@ -246,12 +246,15 @@ TEST_F(FilmTest, StepsInIrregularFilmsLandWherePlayingWould) {
         EXPECT_EQ(ticks[t + 1], first(true)->frame);
         EXPECT_EQ(MarkerModel(t, f.keys), first(true)->picture);
       }
-      // Served once the stop's position has come.
+      // Served once the stop's position has followed its clear (ticks may come before it).
       const size_t mark = m_recorder.log.size();
       m_engine->CmdStop();
       ASSERT_TRUE(PumpUntil([&] {
-        for (size_t i = mark; i < m_recorder.log.size(); ++i)
-          if (m_recorder.log[i].message == SGPM_POSITION) return true;
+        bool cleared = false;
+        for (size_t i = mark; i < m_recorder.log.size(); ++i) {
+          cleared |= m_recorder.log[i].message == SGPM_CLEAR;
+          if (cleared && m_recorder.log[i].message == SGPM_POSITION) return true;
+        }
         return false;
       }));
     }
