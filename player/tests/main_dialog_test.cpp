@@ -623,3 +623,182 @@ TEST_F(MainDialogTest, AFilmCutInHalfPlaysToTheCutThenItsBoxShowsInFront) {
 }
 
 }  // namespace
+
+// ---- the dialog by real input
+
+namespace realinput {
+
+void Send(INPUT in) { SendInput(1, &in, sizeof in); }
+
+void MouseTo(HWND w, int x, int y) {
+  POINT p = {x, y};
+  ClientToScreen(w, &p);
+  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = static_cast<LONG>((2LL * p.x + 1) * 65536 / (2LL * cx));
+  in.mi.dy = static_cast<LONG>((2LL * p.y + 1) * 65536 / (2LL * cy));
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  Send(in);
+}
+
+void Button(bool down) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  Send(in);
+}
+
+void Tap(WORD vk) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, 0));
+  in.ki.dwFlags = KEYEVENTF_EXTENDEDKEY;
+  Send(in);
+  in.ki.dwFlags |= KEYEVENTF_KEYUP;
+  Send(in);
+}
+
+void Pump() {
+  MSG msg;
+  for (int round = 0; round < 4; ++round)
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+}
+
+// A click in the middle of a control.
+void ClickOn(HWND control) {
+  RECT r;
+  GetClientRect(control, &r);
+  MouseTo(control, r.right / 2, r.bottom / 2);
+  Pump();
+  Button(true);
+  Pump();
+  Button(false);
+  Pump();
+}
+
+// The thumb of a skinned slider dragged to client x of the slider.
+void DragThumb(HWND slider, int x) {
+  RECT t;
+  SendMessageA(GetWindow(slider, GW_CHILD), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&t));
+  const int y = (t.top + t.bottom) / 2;
+  MouseTo(slider, (t.left + t.right) / 2, y);
+  Pump();
+  Button(true);
+  Pump();
+  MouseTo(slider, x, y);
+  Pump();
+  Button(false);
+  Pump();
+}
+
+}  // namespace realinput
+
+// What each view of the transport offers, written out from the dialog's table of views: Play,
+// Next, Previous, Stop, Pause, the position slider, Open, About.
+struct Offer {
+  bool play, next, previous, stop, pause, position, open, about;
+};
+
+// Clicks, drags and keys from every transport state, each followed by a check that the buttons
+// show what the film's state offers and that the film is in that state (a playing film moves,
+// a paused or stopped one stands still).
+TEST_F(MainDialogTest, RealClicksAndKeysFromEveryStateShowWhatTheStateOffers) {
+  using namespace realinput;
+  Load();
+  ASSERT_TRUE(Settle());
+  SetWindowPos(s_main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(s_main);
+  // The speed slider's Home key: a quarter of the speed, so that a film of 12 frames plays for
+  // long enough to be clicked at.
+  DragThumb(Item(1052), 0);
+  Tap(VK_HOME);
+  ASSERT_TRUE(PumpUntil([] { return ItemText(1056) == "25 %"; }));
+
+  HWND position = Item(1018);
+  RECT track;
+  GetClientRect(position, &track);
+  enum Motion { kStill, kMoving };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::function<bool()> reached;  // the state the step leads to
+    bool reports;                   // the engine answers with a position report
+    Motion motion;
+    Offer offer;
+  } steps[] = {
+      {"Play from the loaded film", [] { ClickOn(Item(1013)); },
+       [] { return atoi(ItemText(1023).c_str()) >= 2; }, true, kMoving,
+       {false, false, false, true, true, false, false, false}},
+      {"Pause while playing", [] { ClickOn(Item(1019)); },
+       [] { return Enabled(1013); }, false, kStill, {true, true, true, true, false, true, true, true}},
+      {"drag the position to the first frame", [&] { DragThumb(position, 0);
+ },
+       [] { return ItemText(1023) == "1"; }, false, kStill,
+       {true, true, false, true, false, true, true, true}},
+      {"Next from the dragged first frame steps to it", [] { ClickOn(Item(1048)); },
+       [] { return ItemText(1023) == "1" && Enabled(1048); }, true, kStill,
+       {true, true, false, true, false, true, true, true}},
+      {"Next again", [] { ClickOn(Item(1048)); }, [] { return ItemText(1023) == "2"; }, true, kStill,
+       {true, true, true, true, false, true, true, true}},
+      {"the End key on the position slider", [&] { DragThumb(position, track.right / 2);
+                                                   Tap(VK_END); },
+       [] { return ItemText(1023) == "12"; }, false, kStill,
+       {true, false, true, true, false, true, true, true}},
+      {"Previous after the key goes to the keyed frame itself", [] { ClickOn(Item(1049)); },
+       [] { return ItemText(1023) == "12"; }, true, kStill,
+       {true, false, true, true, false, true, true, true}},
+      {"Previous again", [] { ClickOn(Item(1049)); },
+       [] { return ItemText(1023) == "11" && Enabled(1048); }, true, kStill,
+       {true, true, true, true, false, true, true, true}},
+      {"Play from the pause plays to the end", [] { ClickOn(Item(1013)); },
+       [] { return ItemText(1023) == "12" && Enabled(1013); }, true, kStill,
+       {true, false, true, true, false, true, true, true}},
+      {"Stop after the end", [] { ClickOn(Item(1014)); },
+       [] { return ItemText(1023) == "-" && !Enabled(1014); }, true, kStill,
+       {true, true, false, false, false, true, true, true}},
+      {"Next while stopped opens the film paused at frame 1", [] { ClickOn(Item(1048)); },
+       [] { return ItemText(1023) == "1" && Enabled(1013); }, true, kStill,
+       {true, true, false, true, false, true, true, true}},
+      {"Play from the pause at frame 1", [] { ClickOn(Item(1013)); },
+       [] { return atoi(ItemText(1023).c_str()) >= 2; }, true, kMoving,
+       {false, false, false, true, true, false, false, false}},
+      {"Stop while playing", [] { ClickOn(Item(1014)); },
+       [] { return ItemText(1023) == "-" && Enabled(1013); }, true, kStill,
+       {true, true, false, false, false, true, true, true}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const size_t since = Reports();
+    s.act();
+    ASSERT_TRUE(PumpUntil([&] { return (!s.reports || Reports() > since) && s.reached(); }))
+        << "frame " << ItemText(1023);
+    // The movie window shows where a person would have moved it: clear of the buttons.
+    SetWindowPos(s_movie, HWND_BOTTOM, 700, 300, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(Settle());
+    const Offer& o = s.offer;
+    EXPECT_EQ(o.play, Enabled(1013));
+    EXPECT_EQ(o.next, Enabled(1048));
+    EXPECT_EQ(o.previous, Enabled(1049));
+    EXPECT_EQ(o.stop, Enabled(1014));
+    EXPECT_EQ(o.pause, Enabled(1019));
+    EXPECT_EQ(o.position, Enabled(1018));
+    EXPECT_EQ(o.open, Enabled(40002));
+    EXPECT_EQ(o.about, Enabled(40001));
+    const std::string frame = ItemText(1023);
+    if (s.motion == kMoving) {
+      EXPECT_TRUE(PumpUntil([&] { return ItemText(1023) != frame; }));
+    } else {
+      std::string still;
+      EXPECT_TRUE(StandsStill(&still));
+      EXPECT_EQ(frame, still);
+    }
+  }
+  SetWindowPos(s_main, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SendMessageA(Item(1052), TBM_SETPOS, TRUE, 3);
+  SendMessageA(s_dialog, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(Item(1052)));
+}

@@ -568,6 +568,75 @@ TEST(SkinStatic, FrameIndentAndDimmedText) {
   EXPECT_FALSE(host.AreaHas(s, RECT{0, 0, 120, 22}, 0x14304F));
 }
 
+// The sunken frame as its four lines and four corner pixels lay it down, each line from its
+// first point up to but not including its last: the colour of ring pixel (x, y) of a W x H
+// control, or CLR_INVALID inside the ring.
+COLORREF FramePixel(int x, int y, int W, int H, bool disabledEdit) {
+  if (x >= 2 && y >= 2 && x < W - 2 && y < H - 2) return CLR_INVALID;
+  std::vector<COLORREF> ring(static_cast<size_t>(W) * H, CLR_INVALID);
+  auto set = [&](int px, int py, COLORREF c) {
+    if (px >= 0 && py >= 0 && px < W && py < H) ring[static_cast<size_t>(py) * W + px] = c;
+  };
+  // One straight run from a to b, b left out.
+  auto run = [&](POINT a, POINT b, COLORREF c) {
+    const int dx = (b.x > a.x) - (b.x < a.x), dy = (b.y > a.y) - (b.y < a.y);
+    for (POINT q = a; q.x != b.x || q.y != b.y; q.x += dx, q.y += dy) set(q.x, q.y, c);
+  };
+  const COLORREF outer = disabledEdit ? 0xE9D1AD : 0xC09B64;
+  const COLORREF inner = disabledEdit ? 0xD29F51 : 0x70675A;
+  run({0, H - 1}, {0, 0}, outer);
+  run({0, 0}, {W, 0}, outer);
+  run({1, H - 1}, {W - 1, H - 1}, 0xFFFFFF);
+  run({W - 1, H - 1}, {W - 1, 0}, 0xFFFFFF);
+  run({1, H - 2}, {W - 2, H - 2}, 0xF9E5C6);
+  run({W - 2, H - 2}, {W - 2, 0}, 0xF9E5C6);
+  run({W - 3, 1}, {1, 1}, inner);
+  run({1, 1}, {1, H - 2}, inner);
+  set(0, 0, 0xEEB867);
+  set(W - 1, 0, 0xF0BC6C);
+  set(0, H - 1, 0xF0BC6C);
+  set(W - 1, H - 1, 0xF0BC6C);
+  return ring[static_cast<size_t>(y) * W + x];
+}
+
+// Every pixel of the frame's ring of framed statics and edits, enabled and disabled, at sizes
+// down to the smallest that has an inside.
+TEST(SkinFrame, EveryRingPixelIsWhereTheFourLinesPutIt) {
+  SkinHost& host = FreshHost();
+  struct Case {
+    const char* cls;
+    int w, h;
+    BOOL enabled;
+  } cases[] = {{SKIN_CLASS_STATIC, 120, 22, TRUE}, {SKIN_CLASS_STATIC, 9, 7, TRUE},
+               {SKIN_CLASS_STATIC, 5, 5, FALSE}, {SKIN_CLASS_EDIT, 200, 24, TRUE},
+               {SKIN_CLASS_EDIT, 200, 24, FALSE}, {SKIN_CLASS_EDIT, 12, 8, TRUE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cls << " " << c.w << "x" << c.h << " " << c.enabled);
+    host.DestroyChildren();
+    HWND w = host.Create(c.cls, "", 10, 10, c.w, c.h, 1038);
+    const bool edit = std::string(c.cls) == SKIN_CLASS_EDIT;
+    if (!edit) {
+      SendMessageA(w, SKM_SETSTYLE, 0, SKSS_FRAME | SKSS_SINGLELINE | SKSS_INDENT | SKSS_VCENTER);
+      SendMessageA(w, SKM_SETBKCOLOR, 0, kBackground);
+    }
+    EnableWindow(w, c.enabled);
+    InvalidateRect(w, nullptr, FALSE);
+    host.Pump();
+    brivo::ScopedGetDC dc(w);
+    int bad = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const COLORREF want = FramePixel(x, y, c.w, c.h, edit && !c.enabled);
+        const COLORREF got = GetPixel(dc.Get(), x, y);
+        const COLORREF inside = edit ? (c.enabled ? 0xFDF1D0 : 0xF5D08E) : kBackground;
+        if (got != (want == CLR_INVALID ? inside : want) && bad++ < 3)
+          ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << got << " not "
+                        << (want == CLR_INVALID ? inside : want);
+      }
+    EXPECT_EQ(0, bad);
+  }
+}
+
 TEST(SkinStatic, StyleZeroDrawsTopLeftAndBreaksOnlyAtLineEnds) {
   SkinHost& host = FreshHost();
   HWND s = host.Create(SKIN_CLASS_STATIC, "Hi\nHo", 10, 10, 200, 60, 1039);
