@@ -119,6 +119,7 @@ private:
   void OnSoundNotify();
 
   void SeekFrame(int frame, int step);
+  bool PositionForSeek(int frame);
   bool DecodeUntil(int frame, bool* ended);
   void GoToFrame(int frame);
   void StartPlaying();
@@ -174,6 +175,9 @@ private:
   brivo::ScopedHandle m_loadDone;
   std::atomic<bool> m_loaded{false};
   SGP_TimeInfo m_time;
+  // The frame the last marker read completes, which the end block's frame follows. The time
+  // record says the same, but after a seek into skipped numbers it names the frame sought.
+  int32_t m_markerFrame = 0;
   std::atomic<int> m_status{SGP_OK};
   std::atomic<int> m_closing{0};
   std::atomic<unsigned> m_sendTimeout{kSendTimeoutMs};

@@ -24,6 +24,9 @@ constexpr uint32_t kKindKey = 0;
 constexpr uint32_t kKindChanged = 1;
 constexpr uint32_t kKindMarker = 2;
 
+// The reader's status for a frame number that no marker carries.
+constexpr int kFilmInvalidFrameStatus = 10;
+
 // A record the reader allocated, payload first.
 void FreeItem(FilmReadItem* item) {
   if (!item->record) return;
@@ -212,14 +215,17 @@ bool SGP_Player::SetVolume(int volume) {
   return true;
 }
 
-// Header checks shared by loading and opening. Nothing divides by a rate of 0, and no bitmap is
-// sized from a picture the player could not show.
+// Header checks shared by loading and opening. Nothing divides by a rate of 0, the time record's
+// signed words hold the rate and the frame count (a larger one would turn negative there and stop
+// the clock), and no bitmap is sized from a picture the player could not show.
 bool SGP_Player::CheckHeader(const FilmHeaderRecord& h) {
   if (h.version != 1 && h.version != 2) {
     m_status = SGP_INVALID_VERSION;
     return false;
   }
-  if (h.frameRate == 0 || !SGP_PictureSizeValid(SGP_Rect{h.left, h.top, h.right, h.bottom})) {
+  const uint32_t most = uint32_t(INT32_MAX);
+  if (h.frameRate == 0 || h.frameRate > most || h.lastFrame > most ||
+      !SGP_PictureSizeValid(SGP_Rect{h.left, h.top, h.right, h.bottom})) {
     m_status = SGP_INVALID_FORMAT;
     return false;
   }
@@ -320,6 +326,7 @@ void SGP_Player::CloseFilm() {
 // sought and played.
 bool SGP_Player::OpenFilm() {
   m_time.Clear();
+  m_markerFrame = 0;
   m_filmReady = false;
   if (!m_film) {
     m_status = SGP_OPEN_ERROR;
@@ -471,7 +478,8 @@ bool SGP_Player::ReadFrame(int* endFlag, int* frame) {
           drawn = DrawRectangle(*r);
           answer = drawn;
         } else if (r->kind == kKindMarker) {
-          m_time.frame = static_cast<int32_t>(r->frameNumber) - 1;
+          m_markerFrame = static_cast<int32_t>(r->frameNumber) - 1;
+          m_time.frame = m_markerFrame;
           m_time.UpdatePosition();
           answer = true;
           marker = true;
@@ -492,7 +500,7 @@ bool SGP_Player::ReadFrame(int* endFlag, int* frame) {
         break;
       }
       case kItemEnd:
-        m_time.frame += 1;
+        m_time.frame = ++m_markerFrame;
         m_time.UpdatePosition();
         *endFlag = 1;
         *frame = m_time.frame;
@@ -575,6 +583,22 @@ void SGP_Player::OnSoundNotify() {
   m_sound->RestartIfPending();
 }
 
+// Frame numbers need not run without a gap: a capture that fell behind folds frames away, and a
+// film can start after frame 1. A frame of the film that no marker carries is reached as playing
+// reaches it, decoding from the start; the reader only finds frames that markers name.
+bool SGP_Player::PositionForSeek(int frame) {
+  if (m_film->SeekKeyFrame(frame)) return true;
+  m_status = StatusFromFilmError(m_film->Status());
+  if (m_film->Status() != kFilmInvalidFrameStatus || frame < 1 || frame > m_time.frameCount)
+    return false;
+  m_film->Close();
+  FilmHeaderRecord h;
+  if (m_film->Open(m_fileName.Text()) && m_film->ReadHeader(&h)) return true;
+  m_status = SGP_OPEN_ERROR;
+  CloseFilm();
+  return false;
+}
+
 void SGP_Player::SeekFrame(int frame, int step) {
   if (Closing()) return;
   HWND view = m_view;
@@ -582,8 +606,7 @@ void SGP_Player::SeekFrame(int frame, int step) {
   // A seek needs a film that opened completely; after a failed open nothing is sought.
   if (!m_filmReady || !m_film->IsOpen()) return;
   Send(view, SGPM_SEEKBEGIN, step, 0);
-  if (!m_film->SeekKeyFrame(frame)) {
-    m_status = StatusFromFilmError(m_film->Status());
+  if (!PositionForSeek(frame)) {
     Send(view, SGPM_SEEKEND, 0, 0);
     ReportError();
     return;
@@ -602,6 +625,11 @@ void SGP_Player::SeekFrame(int frame, int step) {
     ReportError();  // ReadFrame has set the status
   } else if (ended) {
     OnEndOfFilm();
+  } else if (m_time.frame > frame) {
+    // The film skips numbers here: every frame up to the next marker shows what the frame sought
+    // shows, so that is the frame reached, and a step back from it is not thrown forward again.
+    m_time.frame = frame;
+    m_time.UpdatePosition();
   }
 }
 

@@ -118,6 +118,59 @@ inline std::vector<uint32_t> Model(int n) {
   return picture;
 }
 
+// A film of the given frame markers, in that order (numbers may start late, jump or repeat): a
+// key frame after the first marker and after each one whose index is in keys, one changed spot
+// after the others. The i-th block group (after marker i) paints key or spot number i.
+inline ScriptedFilm* MarkerFilm(const std::vector<int>& markers, int rate,
+                                const std::vector<size_t>& keys = {}) {
+  ScriptedFilm* film = new ScriptedFilm();
+  film->header.version = 2;
+  film->header.right = kWidth;
+  film->header.bottom = kHeight;
+  film->header.frameRate = static_cast<uint32_t>(rate);
+  film->header.lastFrame = static_cast<uint32_t>(markers.back());
+  for (size_t i = 0; i < markers.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    film->blocks.push_back(Marker(markers[i]));
+    bool key = i == 0;
+    for (size_t k : keys) key |= k == i;
+    if (key) {
+      film->blocks.push_back(Picture(markers[i], 0, SGP_Rect{0, 0, kWidth, kHeight}, KeyColour(n)));
+    } else {
+      film->blocks.push_back(Picture(markers[i], 1, SpotRect(n), SpotColour(n)));
+    }
+  }
+  film->blocks.push_back(End());
+  return film;
+}
+
+// What each tick of plain play reports: the first reads only the first marker (the frame before
+// it), each further one the blocks up to the next marker, the last the end block, which
+// completes the last marker's frame.
+inline std::vector<int> TickFrames(const std::vector<int>& markers) {
+  std::vector<int> frames;
+  for (int m : markers) frames.push_back(m - 1);
+  frames.push_back(markers.back());
+  return frames;
+}
+
+// The picture after the block groups 0..last of such a film.
+inline std::vector<uint32_t> MarkerModel(size_t last, const std::vector<size_t>& keys = {}) {
+  std::vector<uint32_t> picture(kWidth * kHeight, 0);
+  for (size_t i = 0; i <= last; ++i) {
+    const int n = static_cast<int>(i) + 1;
+    bool key = i == 0;
+    for (size_t k : keys) key |= k == i;
+    if (key) {
+      for (auto& p : picture) p = KeyColour(n);
+    } else {
+      const SGP_Rect r = SpotRect(n);
+      picture[r.top * kWidth + r.left] = SpotColour(n);
+    }
+  }
+  return picture;
+}
+
 // ---- the recording window ----
 
 struct Record {
@@ -130,6 +183,11 @@ struct Record {
   int x, y;   // SGPM_CURSORPOS
   int shape;  // SGPM_CURSORSHAPE
   std::vector<uint32_t> picture;  // SGPM_POSITION: the picture shown then
+  // SGPM_POSITION: sent by a frame tick (a step posts it), the interval the engine armed for the
+  // next frame, and the time shown (hours, minutes, seconds, tenths).
+  bool sent = false;
+  int interval = 0;
+  int clock[4] = {0, 0, 0, 0};
 };
 
 struct Recorder {
@@ -137,6 +195,9 @@ struct Recorder {
   HDC dc = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ old = nullptr;
+  SGP_Player* engine = nullptr;
+  // Runs inside each SGPM_POSITION, while the engine waits for it: a test acts at a known frame.
+  std::function<void(const Record&)> onPosition;
 
   std::vector<uint32_t> Picture() const {
     std::vector<uint32_t> p(kWidth * kHeight);
@@ -179,7 +240,15 @@ inline LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPA
       const SGP_TimeInfo* t = reinterpret_cast<const SGP_TimeInfo*>(lParam);
       r.frame = t->frame;
       r.frameCount = t->frameCount;
-      if (message == SGPM_POSITION) r.picture = g_recorder->Picture();
+      if (message == SGPM_POSITION) {
+        r.picture = g_recorder->Picture();
+        r.sent = InSendMessage() != FALSE;
+        if (g_recorder->engine) r.interval = g_recorder->engine->FrameInterval();
+        r.clock[0] = t->hours;
+        r.clock[1] = t->minutes;
+        r.clock[2] = t->seconds;
+        r.clock[3] = t->tenths;
+      }
       break;
     }
     case SGPM_GEOMETRY:
@@ -201,6 +270,7 @@ inline LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPA
       break;
   }
   g_recorder->log.push_back(r);
+  if (message == SGPM_POSITION && g_recorder->onPosition) g_recorder->onPosition(r);
   return 0;
 }
 
@@ -241,6 +311,7 @@ protected:
   }
 
   void TearDown() override {
+    m_recorder.onPosition = nullptr;
     delete m_engine;
     m_engine = nullptr;
     g_recorder = nullptr;
@@ -256,6 +327,7 @@ protected:
   }
   void Use(SGP_Player* engine) {
     m_engine = engine;
+    m_recorder.engine = engine;
     m_engine->SetWindows(m_window, m_window);
     m_engine->SetSpeed(6);  // 25 frames per second: 10 ms a frame
   }

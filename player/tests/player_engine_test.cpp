@@ -273,6 +273,10 @@ struct ErrorCase {
 TEST_F(EngineTest, ErrorFilmsGiveTheirStatus) {
   const ErrorCase cases[] = {
       {"frame rate 0", [](ScriptedFilm* f) { f->header.frameRate = 0; }, true, SGP_INVALID_FORMAT},
+      {"frame rate beyond the time record",
+       [](ScriptedFilm* f) { f->header.frameRate = 0x80000000u; }, true, SGP_INVALID_FORMAT},
+      {"frame count beyond the time record",
+       [](ScriptedFilm* f) { f->header.lastFrame = 0xFFFFFFF0u; }, true, SGP_INVALID_FORMAT},
       {"version 3", [](ScriptedFilm* f) { f->header.version = 3; }, true, SGP_INVALID_VERSION},
       {"bad digest", [](ScriptedFilm* f) { f->headerFails = true; }, true, SGP_CORRUPTED},
       {"missing file", [](ScriptedFilm* f) { f->path = "elsewhere.sgm"; }, true, SGP_OPEN_ERROR},

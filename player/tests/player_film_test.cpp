@@ -182,4 +182,83 @@ TEST_F(FilmTest, SpoiledFilesGiveTheirStatus) {
   }
 }
 
+// Films whose frame numbers start late, jump or repeat, written and read back through the movie
+// library: plain play shows one frame per tick in the file's order, and a step to any number from
+// 1 to the last, whether a marker carries it or not, reports that frame, shows what playing shows
+// when it first reports that frame or a later one, and goes on from there.
+TEST_F(FilmTest, StepsInIrregularFilmsLandWherePlayingWould) {
+  const struct { const char* name; std::vector<int> markers; std::vector<size_t> keys; } films[] = {
+      {"regular", {1, 2, 3, 4, 5, 6}, {3}},
+      {"first frame 5", {5, 6, 7, 8, 9}, {2}},
+      {"gaps", {1, 2, 10, 11, 40}, {2}},
+      {"equal numbers", {1, 2, 2, 3, 3, 3, 4}, {2, 4}},
+  };
+  for (const auto& f : films) {
+    SCOPED_TRACE(f.name);
+    std::unique_ptr<ScriptedFilm> film(MarkerFilm(f.markers, 50, f.keys));
+    const std::string path = TempFilm((std::string(f.name) + ".sgm").c_str());
+    m_paths.push_back(path);
+    ASSERT_TRUE(WriteFixture(path, *film, 50));
+    delete m_engine;
+    m_recorder.log.clear();
+    Use(new SGP_Player());
+    m_engine->LoadFile(path.c_str());
+    ASSERT_EQ(0u, m_recorder.Count(SGPM_ERROR));
+    const std::vector<int> ticks = TickFrames(f.markers);
+    m_recorder.log.clear();
+    m_engine->CmdOpen(0);
+    ASSERT_TRUE(PumpUntilMessage(SGPM_END));
+    EXPECT_EQ(ticks, m_recorder.Positions());
+    EXPECT_EQ(0u, m_recorder.Count(SGPM_ERROR));
+
+    std::vector<int> targets;
+    for (int n = 1; n <= f.markers.back(); ++n) targets.push_back(n);
+    for (int n : targets) {
+      SCOPED_TRACE("step to " + std::to_string(n));
+      size_t t = 0;
+      while (ticks[t] < n) ++t;
+      m_recorder.log.clear();
+      m_engine->CmdOpen(1);
+      m_engine->CmdStepBackTo(n);
+      // The step's position is posted; the ticks after a resume are sent.
+      auto first = [&](bool sent) -> const Record* {
+        for (const Record& r : m_recorder.log)
+          if (r.message == SGPM_POSITION && r.sent == sent) return &r;
+        return nullptr;
+      };
+      ASSERT_TRUE(PumpUntil([&] { return first(false) != nullptr; }));
+      const bool ends = t + 1 == ticks.size();
+      if (ends) {
+        ASSERT_TRUE(PumpUntilMessage(SGPM_END));
+      } else {
+        ASSERT_TRUE(PumpUntilMessage(SGPM_PAUSED));
+      }
+      EXPECT_EQ(0u, m_recorder.Count(SGPM_ERROR));
+      // The frame sought, which shows the picture of the last marker at or before it; or the
+      // film's last frame when the step read to the end.
+      EXPECT_EQ(ends ? ticks[t] : n, first(false)->frame);
+      if (t > 0) {
+        EXPECT_EQ(MarkerModel(t - 1, f.keys), m_recorder.Picture());
+      }
+      if (!ends) {
+        m_engine->CmdResume();
+        ASSERT_TRUE(PumpUntil([&] { return first(true) != nullptr; }));
+        EXPECT_EQ(ticks[t + 1], first(true)->frame);
+        EXPECT_EQ(MarkerModel(t, f.keys), first(true)->picture);
+      }
+      // Served once the stop's position has followed its clear (ticks may come before it).
+      const size_t mark = m_recorder.log.size();
+      m_engine->CmdStop();
+      ASSERT_TRUE(PumpUntil([&] {
+        bool cleared = false;
+        for (size_t i = mark; i < m_recorder.log.size(); ++i) {
+          cleared |= m_recorder.log[i].message == SGPM_CLEAR;
+          if (cleared && m_recorder.log[i].message == SGPM_POSITION) return true;
+        }
+        return false;
+      }));
+    }
+  }
+}
+
 }  // namespace

@@ -89,4 +89,33 @@ TEST(SGP_TimeInfo, HostileValuesStayDefined) {
   EXPECT_EQ(INT_MAX % 60, t.totalSeconds);
 }
 
+// Against a second formulation over a grid of rates and frames up to the largest a header can
+// give: with frame - 1 = q x rate + r, the position is q whole seconds and 10 r / rate tenths;
+// the totals the same for frameCount = q x rate + r.
+TEST(SGP_TimeInfo, PositionAndTotalsAgreeWithWholeSecondsAndRemainder) {
+  const int rates[] = {1, 3, 5, 7, 10, 25, 30, 60, 1000, 65535, INT_MAX};
+  const int frames[] = {1, 2, 4, 5, 6, 11, 59, 61, 3599, 3601, 18001, 214748364, 214748365,
+                        INT_MAX / 2, INT_MAX - 1, INT_MAX};
+  for (int rate : rates) {
+    for (int frame : frames) {
+      SGP_TimeInfo t;
+      t.rate = rate;
+      t.frame = frame;
+      t.frameCount = frame;
+      t.UpdatePosition();
+      t.UpdateTotals();
+      const long long q = (frame - 1LL) / rate, r = (frame - 1LL) % rate;
+      EXPECT_EQ(q / 3600, t.hours) << rate << " " << frame;
+      EXPECT_EQ(q / 60 % 60, t.minutes) << rate << " " << frame;
+      EXPECT_EQ(q % 60, t.seconds) << rate << " " << frame;
+      EXPECT_EQ(10 * r / rate, t.tenths) << rate << " " << frame;
+      const long long qt = frame / rate, rt = frame % rate;
+      EXPECT_EQ(qt / 3600, t.totalHours) << rate << " " << frame;
+      EXPECT_EQ(qt / 60 % 60, t.totalMinutes) << rate << " " << frame;
+      EXPECT_EQ(qt % 60, t.totalSeconds) << rate << " " << frame;
+      EXPECT_EQ(10 * rt / rate, t.totalTenths) << rate << " " << frame;
+    }
+  }
+}
+
 }  // namespace
