@@ -10,6 +10,7 @@
 #include "player_pictures.h"
 #include "player_skin.h"
 #include "player_windows.h"
+#include "real_input.h"
 #include "shown_picture.h"
 #include "stream_cipher.h"
 #include "test_film.h"
@@ -694,38 +695,6 @@ TEST_F(MainDialogTest, FilmsWhoseDataCannotBeEnteredAnswerWithTheirBox) {
 // ---- the dialog by real input
 
 namespace realinput {
-
-void Send(INPUT in) { SendInput(1, &in, sizeof in); }
-
-void MouseTo(HWND w, int x, int y) {
-  POINT p = {x, y};
-  ClientToScreen(w, &p);
-  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = static_cast<LONG>((2LL * p.x + 1) * 65536 / (2LL * cx));
-  in.mi.dy = static_cast<LONG>((2LL * p.y + 1) * 65536 / (2LL * cy));
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  Send(in);
-}
-
-void Button(bool down) {
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  Send(in);
-}
-
-void Tap(WORD vk) {
-  INPUT in = {};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, 0));
-  in.ki.dwFlags = KEYEVENTF_EXTENDEDKEY;
-  Send(in);
-  in.ki.dwFlags |= KEYEVENTF_KEYUP;
-  Send(in);
-}
 
 void Pump() {
   MSG msg;
