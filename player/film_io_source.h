@@ -11,6 +11,7 @@ public:
   bool ReadBlock(FilmReadItem* item) override { return m_film.ReadBlock(item); }
   bool SeekKeyFrame(int frame) override { return m_film.SeekKeyFrame(frame); }
   bool CursorShapeInForce(uint32_t* shape) override { return m_film.CursorShapeInForce(shape); }
+  bool CanSeek() override { return m_film.IndexForSeeking(); }
   void Close() override { m_film.Close(); }
   bool IsOpen() override { return m_film.IsOpen(); }
   int Status() override { return m_film.Status(); }

@@ -16,6 +16,8 @@ public:
   virtual bool SeekKeyFrame(int frame) = 0;
   // The recorded cursor shape in force where reading resumes; false when not known.
   virtual bool CursorShapeInForce(uint32_t* /*shape*/) { return false; }
+  // Whether the film's stream can be sought; one deflated or enciphered as a whole cannot.
+  virtual bool CanSeek() { return true; }
   virtual void Close() = 0;
   virtual bool IsOpen() = 0;
   // The reader's status of its last operation (0 "Ok" .. 10 "Invalid frame number").

@@ -585,11 +585,13 @@ void SGP_Player::OnSoundNotify() {
 
 // Frame numbers need not run without a gap: a capture that fell behind folds frames away, and a
 // film can start after frame 1. A frame of the film that no marker carries is reached as playing
-// reaches it, decoding from the start; the reader only finds frames that markers name.
+// reaches it, decoding from the start; the reader only finds frames that markers name. A film
+// whose stream cannot be sought (deflated or enciphered as a whole) keeps its refusal.
 bool SGP_Player::PositionForSeek(int frame) {
   if (m_film->SeekKeyFrame(frame)) return true;
   m_status = StatusFromFilmError(m_film->Status());
-  if (m_film->Status() != kFilmInvalidFrameStatus || frame < 1 || frame > m_time.frameCount)
+  if (m_film->Status() != kFilmInvalidFrameStatus || frame < 1 || frame > m_time.frameCount ||
+      !m_film->CanSeek())
     return false;
   m_film->Close();
   FilmHeaderRecord h;
