@@ -131,12 +131,10 @@ int main() {
   compressAll(true);
 
   const std::string film = "/tmp/brivo_bench_" + std::to_string(getpid()) + "_rw.sgm";
-  if (!brivo::UnderCallgrind()) {
-    brivo::ReportRatio("writer_vs_zlib",
-                       "writing a film of screen-like frames / compress2 of its payloads at the "
-                       "writer's level",
-                       [&] { WriteFilm(film, payloads); }, [&] { compressAll(false); }, 7, 1.15);
-  }
+  brivo::ReportCostRatio("writer_vs_zlib",
+                         "writing a film of screen-like frames / compress2 of its payloads at the "
+                         "writer's level",
+                         [&] { WriteFilm(film, payloads); }, [&] { compressAll(false); }, 7, 1.15);
   WriteFilm(film, payloads);
   size_t read = 0;
   brivo::ReportCostRatio("reader_vs_zlib", "reading and reassembling it / uncompress of its payloads",
