@@ -706,6 +706,8 @@ TEST_F(SettingsReachTest, TypedPathsOutOfTheOrdinary) {
     }));
     EXPECT_TRUE(WaitUntil([&] { return Text(GetDlgItem(box, 0xFFFF)) == "Error creating file !"; }));
     PostMessageA(box, WM_COMMAND, IDOK, 0);
+    // The failed start ends once its box has gone; the idle view may be seen before it.
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
     ASSERT_TRUE(WaitRecording(main, false));
     EXPECT_EQ(typed, CurrentRow(appData_)["filename"]);
   }
