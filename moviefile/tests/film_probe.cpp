@@ -218,24 +218,17 @@ int Batch() {
       answer = ToHex(digest, 16);
     } else if ((strcmp(words[0], "enc") == 0 || strcmp(words[0], "dec") == 0) && count == 4) {
       answer = CipherRun(words[0][0] == 'e', FromHex(words[1]), FromHex(words[2]), words[3]);
-    } else if (strcmp(words[0], "clone") == 0 && count == 3) {
+    } else if ((strcmp(words[0], "clone") == 0 || strcmp(words[0], "snapshot") == 0) &&
+               count == 3) {
+      // The data enciphered, then the same data again by a clone (from the key) or a snapshot
+      // (from where the stream stands) taken after it.
       const Bytes key = FromHex(words[1]);
       Bytes in = FromHex(words[2]);
       StreamCipher cipher(key.data(), unsigned(key.size()));
       Bytes first(in.size() + 1), second(in.size() + 1);
       cipher.Encrypt(in.data(), unsigned(in.size()), first.data(), unsigned(in.size()), 0);
-      std::unique_ptr<CipherBase> clone(cipher.Clone());
-      clone->Encrypt(in.data(), unsigned(in.size()), second.data(), unsigned(in.size()), 0);
-      answer = ToHex(first.data(), in.size()) + " " + ToHex(second.data(), in.size());
-    } else if (strcmp(words[0], "snapshot") == 0 && count == 3) {
-      // The data enciphered, then the same data again by a snapshot taken after it.
-      const Bytes key = FromHex(words[1]);
-      Bytes in = FromHex(words[2]);
-      StreamCipher cipher(key.data(), unsigned(key.size()));
-      Bytes first(in.size() + 1), second(in.size() + 1);
-      cipher.Encrypt(in.data(), unsigned(in.size()), first.data(), unsigned(in.size()), 0);
-      std::unique_ptr<CipherBase> snapshot(cipher.Snapshot());
-      snapshot->Encrypt(in.data(), unsigned(in.size()), second.data(), unsigned(in.size()), 0);
+      std::unique_ptr<CipherBase> copy(words[0][0] == 'c' ? cipher.Clone() : cipher.Snapshot());
+      copy->Encrypt(in.data(), unsigned(in.size()), second.data(), unsigned(in.size()), 0);
       answer = ToHex(first.data(), in.size()) + " " + ToHex(second.data(), in.size());
     } else if (strcmp(words[0], "state") == 0 && count == 3) {
       const Bytes state = FromHex(words[1]);
