@@ -42,7 +42,11 @@ class Recorder {
 public:
   Recorder(const std::string& appData, const std::string& args,
            const char* mirror = "software", const std::string& exe = BRIVORECORDER_EXE,
-           const char* currentFolder = nullptr) {
+           const char* currentFolder = nullptr)
+      // A film made where it was not asked for lands in a folder that the test can look into,
+      // never in the folder that the tests run from.
+      : startFolder_(currentFolder ? currentFolder : MakeTempFolder("cwd")),
+        ownsStartFolder_(currentFolder == nullptr) {
     SetEnvironmentVariableA("APPDATA", appData.c_str());
     SetEnvironmentVariableA("BRIVO_MIRROR", mirror);
     std::string line = "\"" + exe + "\" " + args;
@@ -60,7 +64,7 @@ public:
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdError = err;
     started_ = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
-                              currentFolder, &si, &pi_) != 0;
+                              startFolder_.c_str(), &si, &pi_) != 0;
     if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
   }
   ~Recorder() {
@@ -73,10 +77,12 @@ public:
       CloseHandle(pi_.hProcess);
     }
     DeleteFileA(errorFile_.c_str());
+    if (ownsStartFolder_) RemoveDirectoryA(startFolder_.c_str());  // only when left empty
   }
 
   bool Started() const { return started_; }
   DWORD Pid() const { return pi_.dwProcessId; }
+  const std::string& StartFolder() const { return startFolder_; }
 
   // A top-level window of this process, waited for within the bound.
   HWND WaitForWindow(const char* cls, const char* title) {
@@ -132,6 +138,8 @@ public:
   }
 
 private:
+  std::string startFolder_;
+  bool ownsStartFolder_;
   std::string errorFile_;
   bool started_ = false;
   PROCESS_INFORMATION pi_ = {};
@@ -468,8 +476,9 @@ TEST_F(RecorderProgramTest, CommandLineErrorsShowTheUsageBoxAndEnd) {
     ASSERT_NE(nullptr, box) << args;
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(app.Exited(kStartBoundMs)) << args;
-    // Nothing else was made: no settings file.
+    // Nothing else was made: no settings file, and no film in the folder it started in.
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(SettingsPath(appData_).c_str()));
+    EXPECT_EQ(0u, Movies(app.StartFolder()).size()) << args;
   }
 }
 
