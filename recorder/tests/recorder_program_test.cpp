@@ -580,6 +580,15 @@ TEST_F(RecorderProgramTest, RecordFromTheCommandLineAndStopFromASecondRecorder) 
   FileSettings f;
   ASSERT_EQ(1, store.GetFile(f, 0));
   EXPECT_STRNE(movies.c_str(), f.dirname.Text());
+
+  // Without a folder on the command line the film goes into the folder it was started in.
+  Recorder here(appData_, "-n -r");
+  ASSERT_NE(nullptr, here.WaitForMainWindow());
+  ASSERT_TRUE(WaitEnabled(GetDlgItem(MainDialog(here.WaitForMainWindow()), IDC_STOP), true));
+  Recorder again(appData_, "--stop");
+  ASSERT_TRUE(again.Exited(kStartBoundMs));
+  ASSERT_TRUE(here.Exited(kStartBoundMs));
+  EXPECT_EQ(1, CountMovies(here.StartFolder()));
 }
 
 // A --stop that comes while the recorder is still starting (its splash shows, its window is not
