@@ -66,6 +66,14 @@ public:
   int Compare(YTreeKey a, YTreeKey b) override;  // numbers, signed
 };
 
+// What a channel's queue holds at most. A channel that nobody reads must not take the node's
+// memory with it: beyond either bound it turns arrivals away and counts them. The bytes hold 256
+// of the largest datagrams (each message is at most one datagram's payload), the messages far
+// more than a socket's own receive buffer keeps of small ones: a reader this far behind has
+// stopped reading.
+constexpr int kIpcQueueMessages = 8192;
+constexpr uint32_t kIpcQueueBytes = 16u << 20;
+
 class IPCChannelClass : public YEventC {
 public:
   IPCChannelClass(int id, IPCNodeClass* node);
@@ -73,12 +81,19 @@ public:
 
   int Send(uint32_t address, uint16_t port, const uint8_t* payload, uint32_t length);
   // The oldest message into buffer (capacity bytes) and its size; 1, or 0 with IP_ERR_NO_DATA
-  // when none waits, IP_ERR_MSGSIZE when it does not fit (it then stays queued).
+  // when none waits, IP_ERR_MSGSIZE when it does not fit: it then stays queued and size tells
+  // the capacity it needs.
   int Receive(uint8_t* buffer, uint32_t capacity, uint32_t* size);
   int GetError();
 
-  // The node's side: queue a copy of a payload (false when it cannot be allocated), forget the
-  // node.
+  // Lowers the queue's bounds for a channel read seldom (values above the defaults keep them).
+  void LimitQueue(int messages, uint32_t bytes);
+  // Arrivals turned away because the queue was full; the node offered each to the channels
+  // after this one.
+  uint64_t Dropped();
+
+  // The node's side: queue a copy of a payload (false when the queue is full or memory runs
+  // out), forget the node.
   bool Take(const uint8_t* payload, uint32_t length);
   void Detach() { m_node = nullptr; }
   IPCNodeClass* Node() const { return m_node; }
@@ -89,6 +104,11 @@ private:
   IPCMessageTreeC m_queue;
   YCriticalSectionC m_lock;
   std::atomic<int> m_error{0};
+  // Under m_lock.
+  uint32_t m_queuedBytes = 0;
+  int m_messageLimit = kIpcQueueMessages;
+  uint32_t m_byteLimit = kIpcQueueBytes;
+  uint64_t m_dropped = 0;
 };
 
 class IPCThreadClass final : public YThreadClass {
