@@ -63,6 +63,13 @@ bool IPCSenderTableClass::Accept(uint16_t port, uint32_t address, uint32_t sessi
   return true;
 }
 
+IpcVerdict IPCSenderTableClass::Screen(const uint8_t* datagram, uint32_t n, uint16_t port, uint32_t address,
+                                       IpcHeader* header) {
+  if (!IpcReadDatagram(datagram, n, header)) return IpcVerdict::kBadLength;
+  const bool fresh = Accept(port, address, header->session, header->sequence);
+  return fresh ? IpcVerdict::kAccepted : IpcVerdict::kReplayed;
+}
+
 void IPCSenderTableClass::ForgetLeastRecent() {
   IPCSenderEntryClass* oldest = nullptr;
   for (bool more = First(); more; more = Next()) {
@@ -316,12 +323,17 @@ void IPCNodeClass::ReceiveOne(uint8_t* buffer, int capacity) {
   const int n = m_socket->ReceiveFrom(buffer, capacity, &address, &port);
   if (n > 0) {
     IpcHeader header;
-    if (!IpcReadDatagram(buffer, uint32_t(n), &header))
-      LogPrintf(1, kErrorLog, "IPCThreadClass::Action - message with invalid length\n");
-    else if (!m_senders.Accept(port, address, header.session, header.sequence))
-      LogPrintf(1, kErrorLog, "IPCThreadClass::Action - invalid message received\n");
-    else
-      Deliver(buffer + kIpcHeaderBytes, header.length, port, address);
+    switch (m_senders.Screen(buffer, uint32_t(n), port, address, &header)) {
+      case IpcVerdict::kBadLength:
+        LogPrintf(1, kErrorLog, "IPCThreadClass::Action - message with invalid length\n");
+        break;
+      case IpcVerdict::kReplayed:
+        LogPrintf(1, kErrorLog, "IPCThreadClass::Action - invalid message received\n");
+        break;
+      case IpcVerdict::kAccepted:
+        Deliver(buffer + kIpcHeaderBytes, header.length, port, address);
+        break;
+    }
   }
   m_socket->SetEventMask(SOCK_EV_READABLE);
 }

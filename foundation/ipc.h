@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ipaddress.h"
+#include "ipc_datagram.h"
 #include "ycriticalsection.h"
 #include "ysocket.h"
 #include "ysync.h"
@@ -44,6 +45,9 @@ public:
   uint64_t lastUse = 0;  // for choosing whom to forget when the table is full
 };
 
+// What the receive thread makes of one datagram.
+enum class IpcVerdict { kBadLength, kReplayed, kAccepted };
+
 // Per sender {port, address}: the last session and the highest sequence accepted. At most
 // kIpcMaxSenders are kept; a new sender then replaces the one heard from least recently.
 class IPCSenderTableClass : public YTreeC {
@@ -54,6 +58,10 @@ public:
 
   // The replay filter: true when the datagram is to be delivered.
   bool Accept(uint16_t port, uint32_t address, uint32_t session, uint32_t sequence);
+  // One received datagram of n bytes from a sender: the length checks, then the filter. The
+  // header's fields are read only when the lengths hold; the payload starts at datagram + 12.
+  IpcVerdict Screen(const uint8_t* datagram, uint32_t n, uint16_t port, uint32_t address,
+                    IpcHeader* header);
 
 private:
   void ForgetLeastRecent();
