@@ -263,7 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t control = data[used++];
   const int n = int(size - used);
   // A block of exactly the bytes, so that a read one past them is seen.
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(n) + (n == 0)]);
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(n)]);
   memcpy(bytes.get(), data + used, size_t(n));
 
   std::unique_ptr<Built> a = Build(layout);
