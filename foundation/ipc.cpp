@@ -63,6 +63,13 @@ bool IPCSenderTableClass::Accept(uint16_t port, uint32_t address, uint32_t sessi
   return true;
 }
 
+IpcVerdict IPCSenderTableClass::Screen(const uint8_t* datagram, uint32_t n, uint16_t port, uint32_t address,
+                                       IpcHeader* header) {
+  if (!IpcReadDatagram(datagram, n, header)) return IpcVerdict::kBadLength;
+  const bool fresh = Accept(port, address, header->session, header->sequence);
+  return fresh ? IpcVerdict::kAccepted : IpcVerdict::kReplayed;
+}
+
 void IPCSenderTableClass::ForgetLeastRecent() {
   IPCSenderEntryClass* oldest = nullptr;
   for (bool more = First(); more; more = Next()) {
@@ -117,19 +124,38 @@ int IPCChannelClass::Receive(uint8_t* buffer, uint32_t capacity, uint32_t* size)
     return 0;
   }
   IPCMessageClass* message = AsMessage(m_queue.Current());
-  if (!buffer || !size) {
+  if (!size) {
     m_error = IP_ERR_INVAL;
     return 0;
   }
+  // The message stays at the head: a reader must learn what it needs, or it would wait, find
+  // the same message and fail on it for ever.
   if (uint32_t(message->size) > capacity) {
+    *size = uint32_t(message->size);
     m_error = IP_ERR_MSGSIZE;
+    return 0;
+  }
+  if (!buffer) {
+    m_error = IP_ERR_INVAL;
     return 0;
   }
   memcpy(buffer, message->payload, size_t(message->size));
   *size = uint32_t(message->size);
+  m_queuedBytes -= uint32_t(message->size);
   m_queue.Remove(m_queue.GetKey(AsItem(message)), true);
   if (m_queue.Count() == 0) Clear();
   return 1;
+}
+
+void IPCChannelClass::LimitQueue(int messages, uint32_t bytes) {
+  YEnterC hold(m_lock);
+  m_messageLimit = messages < kIpcQueueMessages ? messages : kIpcQueueMessages;
+  m_byteLimit = bytes < kIpcQueueBytes ? bytes : kIpcQueueBytes;
+}
+
+uint64_t IPCChannelClass::Dropped() {
+  YEnterC hold(m_lock);
+  return m_dropped;
 }
 
 int IPCChannelClass::GetError() {
@@ -141,6 +167,13 @@ int IPCChannelClass::GetError() {
 }
 
 bool IPCChannelClass::Take(const uint8_t* payload, uint32_t length) {
+  YEnterC hold(m_lock);
+  // Written so that neither side can wrap, also after LimitQueue went below what waits.
+  if (m_queue.Count() >= m_messageLimit || m_queuedBytes > m_byteLimit ||
+      length > m_byteLimit - m_queuedBytes) {
+    ++m_dropped;
+    return false;
+  }
   uint8_t* copy = static_cast<uint8_t*>(malloc(length ? length : 1));
   if (!copy) return false;
   if (length) memcpy(copy, payload, length);
@@ -149,13 +182,13 @@ bool IPCChannelClass::Take(const uint8_t* payload, uint32_t length) {
     free(copy);
     return false;
   }
-  YEnterC hold(m_lock);
   message->number = m_next;
   m_next = int(uint32_t(m_next) + 1);
   if (!m_queue.Insert(AsItem(message))) {
     delete message;
     return false;
   }
+  m_queuedBytes += length;
   Post();
   return true;
 }
@@ -290,12 +323,17 @@ void IPCNodeClass::ReceiveOne(uint8_t* buffer, int capacity) {
   const int n = m_socket->ReceiveFrom(buffer, capacity, &address, &port);
   if (n > 0) {
     IpcHeader header;
-    if (!IpcReadDatagram(buffer, uint32_t(n), &header))
-      LogPrintf(1, kErrorLog, "IPCThreadClass::Action - message with invalid length\n");
-    else if (!m_senders.Accept(port, address, header.session, header.sequence))
-      LogPrintf(1, kErrorLog, "IPCThreadClass::Action - invalid message received\n");
-    else
-      Deliver(buffer + kIpcHeaderBytes, header.length, port, address);
+    switch (m_senders.Screen(buffer, uint32_t(n), port, address, &header)) {
+      case IpcVerdict::kBadLength:
+        LogPrintf(1, kErrorLog, "IPCThreadClass::Action - message with invalid length\n");
+        break;
+      case IpcVerdict::kReplayed:
+        LogPrintf(1, kErrorLog, "IPCThreadClass::Action - invalid message received\n");
+        break;
+      case IpcVerdict::kAccepted:
+        Deliver(buffer + kIpcHeaderBytes, header.length, port, address);
+        break;
+    }
   }
   m_socket->SetEventMask(SOCK_EV_READABLE);
 }

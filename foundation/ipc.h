@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ipaddress.h"
+#include "ipc_datagram.h"
 #include "ycriticalsection.h"
 #include "ysocket.h"
 #include "ysync.h"
@@ -44,6 +45,9 @@ public:
   uint64_t lastUse = 0;  // for choosing whom to forget when the table is full
 };
 
+// What the receive thread makes of one datagram.
+enum class IpcVerdict { kBadLength, kReplayed, kAccepted };
+
 // Per sender {port, address}: the last session and the highest sequence accepted. At most
 // kIpcMaxSenders are kept; a new sender then replaces the one heard from least recently.
 class IPCSenderTableClass : public YTreeC {
@@ -54,6 +58,10 @@ public:
 
   // The replay filter: true when the datagram is to be delivered.
   bool Accept(uint16_t port, uint32_t address, uint32_t session, uint32_t sequence);
+  // One received datagram of n bytes from a sender: the length checks, then the filter. The
+  // header's fields are read only when the lengths hold; the payload starts at datagram + 12.
+  IpcVerdict Screen(const uint8_t* datagram, uint32_t n, uint16_t port, uint32_t address,
+                    IpcHeader* header);
 
 private:
   void ForgetLeastRecent();
@@ -66,6 +74,14 @@ public:
   int Compare(YTreeKey a, YTreeKey b) override;  // numbers, signed
 };
 
+// What a channel's queue holds at most. A channel that nobody reads must not take the node's
+// memory with it: beyond either bound it turns arrivals away and counts them. The bytes hold 256
+// of the largest datagrams (each message is at most one datagram's payload), the messages far
+// more than a socket's own receive buffer keeps of small ones: a reader this far behind has
+// stopped reading.
+constexpr int kIpcQueueMessages = 8192;
+constexpr uint32_t kIpcQueueBytes = 16u << 20;
+
 class IPCChannelClass : public YEventC {
 public:
   IPCChannelClass(int id, IPCNodeClass* node);
@@ -73,12 +89,19 @@ public:
 
   int Send(uint32_t address, uint16_t port, const uint8_t* payload, uint32_t length);
   // The oldest message into buffer (capacity bytes) and its size; 1, or 0 with IP_ERR_NO_DATA
-  // when none waits, IP_ERR_MSGSIZE when it does not fit (it then stays queued).
+  // when none waits, IP_ERR_MSGSIZE when it does not fit: it then stays queued and size tells
+  // the capacity it needs.
   int Receive(uint8_t* buffer, uint32_t capacity, uint32_t* size);
   int GetError();
 
-  // The node's side: queue a copy of a payload (false when it cannot be allocated), forget the
-  // node.
+  // Lowers the queue's bounds for a channel read seldom (values above the defaults keep them).
+  void LimitQueue(int messages, uint32_t bytes);
+  // Arrivals turned away because the queue was full; the node offered each to the channels
+  // after this one.
+  uint64_t Dropped();
+
+  // The node's side: queue a copy of a payload (false when the queue is full or memory runs
+  // out), forget the node.
   bool Take(const uint8_t* payload, uint32_t length);
   void Detach() { m_node = nullptr; }
   IPCNodeClass* Node() const { return m_node; }
@@ -89,6 +112,11 @@ private:
   IPCMessageTreeC m_queue;
   YCriticalSectionC m_lock;
   std::atomic<int> m_error{0};
+  // Under m_lock.
+  uint32_t m_queuedBytes = 0;
+  int m_messageLimit = kIpcQueueMessages;
+  uint32_t m_byteLimit = kIpcQueueBytes;
+  uint64_t m_dropped = 0;
 };
 
 class IPCThreadClass final : public YThreadClass {

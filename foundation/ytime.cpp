@@ -1,5 +1,6 @@
 #include "ytime.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,12 +36,23 @@ bool ComponentsOf(YTimeT value, Components* c) {
 }
 
 // mktime of local components; the library decides daylight saving for that date itself, so a
-// date in the other season than today converts without an hour's error.
+// date in the other season than today converts without an hour's error. The month carries into
+// the year in 64 bits first: year - 1900 and month - 1 overflow an int at its ends, and a year
+// that still does not fit the library's field cannot be represented.
 YTimeT MakeLocal(int year, int month, int day, int hour, int minute, int second) {
+  const int64_t months = int64_t(year) * 12 + (int64_t(month) - 1);
+  int64_t wholeYears = months / 12;
+  int64_t monthOfYear = months % 12;
+  if (monthOfYear < 0) {
+    monthOfYear += 12;
+    --wholeYears;
+  }
+  const int64_t since1900 = wholeYears - 1900;
+  if (since1900 < INT_MIN || since1900 > INT_MAX) return -1;
   struct tm local;
   memset(&local, 0, sizeof local);
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
+  local.tm_year = int(since1900);
+  local.tm_mon = int(monthOfYear);
   local.tm_mday = day;
   local.tm_hour = hour;
   local.tm_min = minute;

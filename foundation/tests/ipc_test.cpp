@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -33,6 +35,40 @@ std::string Take(IPCChannelClass& channel) {
   uint32_t size = 0;
   if (!channel.Receive(buffer, sizeof buffer, &size)) return "(failed)";
   return std::string(reinterpret_cast<char*>(buffer), size);
+}
+
+std::vector<uint8_t> Numbered(uint32_t n, size_t size) {
+  std::vector<uint8_t> payload(size, uint8_t(n));
+  WriteNet32(payload.data(), n);
+  return payload;
+}
+
+// Reads every waiting message as a reader that waits and receives does, growing its buffer when
+// a message does not fit; at most limit receives, so that a reader stuck on one message ends.
+std::vector<std::vector<uint8_t>> Drain(IPCChannelClass& channel, uint32_t capacity, int limit) {
+  std::vector<std::vector<uint8_t>> got;
+  std::vector<uint8_t> buffer(capacity);
+  for (int i = 0; i < limit && channel.Wait(0) == SEM_EVENT; ++i) {
+    uint32_t size = 0;
+    if (channel.Receive(buffer.data(), uint32_t(buffer.size()), &size)) {
+      got.emplace_back(buffer.begin(), buffer.begin() + size);
+    } else if (channel.GetError() == IP_ERR_MSGSIZE) {
+      buffer.resize(size);
+    } else {
+      break;
+    }
+  }
+  return got;
+}
+
+// Waits with a generous bound for a count that the receive thread raises.
+bool Reaches(IPCChannelClass& channel, uint64_t dropped) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  while (channel.Dropped() < dropped) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 class Ipc : public ::testing::Test {
@@ -90,6 +126,7 @@ TEST_F(Ipc, MessagesQueueOldestFirst) {
   ASSERT_EQ(SEM_EVENT, to.Wait(kPatienceMs));
   EXPECT_EQ(0, to.Receive(buffer, 3, &size));  // does not fit: stays queued
   EXPECT_EQ(IP_ERR_MSGSIZE, to.GetError());
+  EXPECT_EQ(7u, size) << "the capacity it needs";
   EXPECT_EQ(SEM_EVENT, to.Wait(0));
   EXPECT_EQ("second!", Take(to));
   EXPECT_EQ(SEM_TIMEOUT, to.Wait(0));
@@ -202,6 +239,87 @@ TEST_F(Ipc, ChannelsOutliveTheirNodeDetached) {
   EXPECT_EQ(nullptr, channel.Node());
   EXPECT_EQ(0, channel.Send(kIpLoopback, 9, reinterpret_cast<const uint8_t*>("x"), 1));
   EXPECT_EQ(IP_ERR_FATAL, channel.GetError());
+}
+
+// A reader whose buffer is too small learns the size it needs and goes on to the messages behind.
+TEST(IpcChannel, TooSmallABufferLearnsTheSizeNeeded) {
+  IPCChannelClass channel(1, nullptr);
+  const size_t sizes[] = {100, 4, 3000, 5};
+  for (uint32_t i = 0; i < 4; ++i)
+    ASSERT_TRUE(channel.Take(Numbered(i, sizes[i]).data(), uint32_t(sizes[i])));
+  uint8_t small[10];
+  uint32_t size = 0;
+  EXPECT_EQ(0, channel.Receive(small, sizeof small, &size));
+  EXPECT_EQ(IP_ERR_MSGSIZE, channel.GetError());
+  EXPECT_EQ(100u, size);
+  EXPECT_EQ(0, channel.Receive(small, sizeof small, nullptr));
+  EXPECT_EQ(IP_ERR_INVAL, channel.GetError());
+
+  const std::vector<std::vector<uint8_t>> got = Drain(channel, 0, 20);
+  ASSERT_EQ(4u, got.size());
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Numbered(i, sizes[i]), got[i]);
+  EXPECT_EQ(SEM_TIMEOUT, channel.Wait(0));
+}
+
+// A channel that nobody reads keeps at most its bounds; what comes over them is counted, and
+// reading then gives the messages kept, in order, after which there is room again.
+TEST(IpcChannel, AnUnreadQueueStaysBounded) {
+  struct Case {
+    size_t payload;
+    uint32_t kept;
+  };
+  const Case cases[] = {
+      {8, uint32_t(kIpcQueueMessages)},                  // the message bound
+      {60000, uint32_t(kIpcQueueBytes / 60000)},         // the byte bound
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.payload << "-byte messages");
+    IPCChannelClass channel(1, nullptr);
+    const uint32_t sent = c.kept + 50;
+    for (uint32_t i = 0; i < sent; ++i)
+      EXPECT_EQ(i < c.kept, channel.Take(Numbered(i, c.payload).data(), uint32_t(c.payload))) << i;
+    EXPECT_EQ(50u, channel.Dropped());
+
+    // Room for one again once one is read.
+    std::vector<uint8_t> buffer(c.payload);
+    uint32_t size = 0;
+    ASSERT_EQ(1, channel.Receive(buffer.data(), uint32_t(buffer.size()), &size));
+    EXPECT_EQ(Numbered(0, c.payload), buffer);
+    EXPECT_TRUE(channel.Take(Numbered(sent, c.payload).data(), uint32_t(c.payload)));
+    EXPECT_FALSE(channel.Take(Numbered(sent + 1, c.payload).data(), uint32_t(c.payload)));
+    EXPECT_EQ(51u, channel.Dropped());
+
+    const std::vector<std::vector<uint8_t>> got = Drain(channel, uint32_t(c.payload), int(sent));
+    ASSERT_EQ(c.kept, got.size());
+    for (uint32_t i = 1; i < c.kept; ++i) ASSERT_EQ(Numbered(i, c.payload), got[i - 1]) << i;
+    EXPECT_EQ(Numbered(sent, c.payload), got.back());
+  }
+}
+
+// Through a node: a full channel turns datagrams away, and the node offers them to the next.
+TEST_F(Ipc, AFullChannelPassesDatagramsOn) {
+  IPCNodeClass node(&lib, uint16_t(0));
+  IPCChannelClass one(1, &node), two(2, &node);
+  IPCChannelClass& first = reinterpret_cast<uintptr_t>(&one) < reinterpret_cast<uintptr_t>(&two) ? one : two;
+  IPCChannelClass& second = &first == &one ? two : one;
+  first.LimitQueue(3, kIpcQueueBytes);
+  second.LimitQueue(kIpcQueueMessages, 6);  // two of the 3-byte payloads
+  lib.BindAddress() = kIpLoopback;
+  YUdpSocketC raw(3, &lib, uint16_t(0));
+  const int sent = 10;
+  for (int i = 0; i < sent; ++i) {
+    const std::vector<uint8_t> d = Datagram(0x77, uint32_t(i), std::string("m") + char('0' + i) + "!", 3);
+    ASSERT_EQ(int(d.size()), raw.SendTo(d.data(), int(d.size()), kIpLoopback, uint16_t(node.Port())));
+  }
+  ASSERT_TRUE(Reaches(first, sent - 3));
+  ASSERT_TRUE(Reaches(second, sent - 5));
+  std::string got;
+  for (const auto& m : Drain(first, 64, sent)) got += std::string(m.begin(), m.end());
+  got += '|';
+  for (const auto& m : Drain(second, 64, sent)) got += std::string(m.begin(), m.end());
+  EXPECT_EQ("m0!m1!m2!|m3!m4!", got);
+  EXPECT_EQ(uint64_t(sent - 3), first.Dropped());
+  EXPECT_EQ(uint64_t(sent - 5), second.Dropped());
 }
 
 TEST(IpcSenderTable, ReplayRulesAndTheCap) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -17,6 +19,16 @@ bool PinTimeZone() {
   return true;
 }
 const bool g_zonePinned = PinTimeZone();
+
+// Days from 1970-01-01 to a date of the Gregorian calendar (month 1..12), counted apart from the
+// C library.
+int64_t DaysFromCivil(int64_t year, int month, int day) {
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear - 719468;
+}
 
 class YTime : public testing::Test {
 protected:
@@ -94,6 +106,51 @@ TEST_F(YTime, ValuesOutsideTheThirtyTwoBitRangeDoNotConvert) {
   EXPECT_STREQ("", YTimeC(-1).YearText().Text());
   EXPECT_TRUE(YTimeC(0x7FFFFFFF).Decompose(&year, nullptr, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(2038, year);
+}
+
+// Months carry into years, also from the ends of int; what lands outside the value's range is -1.
+// Every date is the 15th at noon in a month well inside its season (May to September summer,
+// December to February winter), so that its zone offset is plain on every target.
+TEST_F(YTime, ComposeCarriesMonthsIntoYearsAtTheEndsOfInt) {
+  struct Case {
+    int year, month;
+    int landsYear, landsMonth;  // 0: cannot be represented
+  };
+  const Case cases[] = {
+      {2006, 6, 2006, 6},
+      {2006, 0, 2005, 12},
+      {2006, 13, 2007, 1},
+      {2006, -10, 2005, 2},
+      {1970, 1, 1970, 1},
+      {2038, 1, 2038, 1},
+      {-178954970, INT_MAX, 2000, 7},  // -178954970 * 12 + INT_MAX - 1 = 2000 * 12 + 6
+      {178958971, INT_MIN, 2000, 4},   // 178958971 * 12 + INT_MIN - 1 = 2000 * 12 + 3
+      {2039, 1, 0, 0},
+      {1969, 12, 0, 0},
+      {INT_MAX, 1, 0, 0},
+      {INT_MAX, INT_MAX, 0, 0},
+      {INT_MAX, INT_MIN, 0, 0},
+      {INT_MIN, 1, 0, 0},
+      {INT_MIN + 1899, 1, 0, 0},  // the year whose year - 1900 is the first below INT_MIN
+      {INT_MIN, INT_MIN, 0, 0},
+      {INT_MIN, INT_MAX, 0, 0},
+      {2006, INT_MIN, 0, 0},
+      {2006, INT_MAX, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "year " << c.year << " month " << c.month);
+    YTimeC t(12345);
+    const YTimeT got = t.Compose(c.year, c.month, 15, 12, 0, 0);
+    EXPECT_EQ(got, t.Get());
+    if (!c.landsYear) {
+      EXPECT_EQ(-1, got);
+      continue;
+    }
+    const bool summer = c.landsMonth >= 4 && c.landsMonth <= 10;
+    const int64_t utc = DaysFromCivil(c.landsYear, c.landsMonth, 15) * 86400 + 12 * 3600 -
+                        (summer ? 7200 : 3600);
+    EXPECT_EQ(utc, got);
+  }
 }
 
 TEST_F(YTime, ComponentTextsAndArithmetic) {
