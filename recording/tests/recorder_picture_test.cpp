@@ -23,6 +23,7 @@
 #include "mirror_select.h"
 #include "screen_capture.h"
 #include "software_mirror.h"
+#include "video_settings.h"
 
 namespace {
 
@@ -129,11 +130,7 @@ protected:
   }
 
   void SetVideo(int percent, bool grey) {
-    VideoSettings video;
-    video.usefullcolor = grey ? 0 : 1;
-    video.usefullresolution = percent == 100 ? 1 : 0;
-    video.resolutionvalue = percent;
-    ASSERT_TRUE(recorder_.Settings().SetVideo(video, 0));
+    ASSERT_TRUE(recorder_.Settings().SetVideo(VideoAt(percent, grey), 0));
   }
 
   // Until the mirror has grabbed the screen twice more and the capture has taken what it found.
