@@ -266,12 +266,15 @@ TEST_F(RecorderPicture, AfterSpaceReturnsTheFilmGoesOnFromAKeyFrame) {
     previous = it.number;
   }
   ASSERT_NE(0u, beforeGap) << "no frames were lost:" << frames;
+  const FilmItem* first = nullptr;
   for (const FilmItem& it : film.items) {
     if (it.type == kItemFrame && it.kind != kMarker && it.number > beforeGap) {
-      EXPECT_EQ(kKeyFrame, it.kind) << "frame " << it.number << " in" << frames;
+      first = &it;
       break;
     }
   }
+  ASSERT_NE(nullptr, first) << "no picture after the gap in" << frames;
+  EXPECT_EQ(kKeyFrame, first->kind) << "frame " << first->number << " in" << frames;
   const Comparison cmp = CompareWithKeyFrames(film, beforeGap + 1);
   EXPECT_GE(cmp.keyFrames, 1u);
   EXPECT_EQ(0u, cmp.differing) << "first at " << cmp.first;
