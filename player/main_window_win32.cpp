@@ -132,6 +132,11 @@ LRESULT OnError(HWND hwnd, LPARAM lParam) {
 
 }  // namespace
 
+SGP_Player* MainWindowEngine(HWND hwnd) {
+  const MainState* s = StateOf(hwnd);
+  return s ? s->engine : nullptr;
+}
+
 LRESULT CALLBACK MAIN_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE: return OnCreate(hwnd);

@@ -15,6 +15,11 @@ extern const char kPlayerTitle[];  // "Brivola Player"
 constexpr int kPauseButtonId = 1019;
 
 LRESULT CALLBACK MAIN_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+class SGP_Player;
+// The engine that the main window hwnd owns; null before its creation and after its close. The
+// dialog's view of a pause comes before the engine has taken it: whoever must know that it has
+// (the tests) reads the engine's state here.
+SGP_Player* MainWindowEngine(HWND hwnd);
 LRESULT CALLBACK PLAY_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK DESKTOP_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK CURSOR_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -43,33 +43,37 @@ bool Fill(GrabPlan* plan, int64_t left, int64_t top, int64_t width, int64_t heig
 GrabPlan PlanGrab(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t targetWidth,
                   int32_t targetHeight, bool scaling, int percent) {
   GrabPlan plan = {};
+  const int64_t tw = targetWidth, th = targetHeight;
   int64_t l = left, t = top, r = right, b = bottom;
   if (r - l == 0) {
     l = 0;
     t = 0;
-    r = targetWidth;
-    b = targetHeight;
+    r = tw;
+    b = th;
   }
   const int64_t w = r - l, h = b - t;
   if (w < 0 || h <= 0 || !FitsInt32(w) || !FitsInt32(h)) return plan;
-  if (!scaling) {
-    plan.srcLeft = static_cast<int32_t>(l);
-    plan.srcTop = static_cast<int32_t>(t);
-    plan.srcWidth = static_cast<int32_t>(w);
-    plan.srcHeight = static_cast<int32_t>(h);
-    Fill(&plan, l, t, w, h);
-    return plan;
-  }
-  // A rectangle scaled by itself rounds its edges apart from its neighbours' and averages other
-  // pixels than the key frame does: its part of the picture comes from the whole-target mapping.
-  const int64_t tw = targetWidth, th = targetHeight;
+  if (tw <= 0 || th <= 0) return plan;
   const int64_t sw = ScaleByPercent(tw, percent), sh = ScaleByPercent(th, percent);
-  if (tw <= 0 || th <= 0 || sw <= 0 || sh <= 0 || !FitsInt32(sw) || !FitsInt32(sh)) return plan;
+  if (scaling && (sw <= 0 || sh <= 0 || !FitsInt32(sw) || !FitsInt32(sh))) return plan;
   l = l < 0 ? 0 : l;
   t = t < 0 ? 0 : t;
   r = r > tw ? tw : r;
   b = b > th ? th : b;
-  if (r <= l || b <= t) return plan;
+  if (r <= l || b <= t) {
+    plan.outside = true;
+    return plan;
+  }
+  if (!scaling) {
+    plan.srcLeft = static_cast<int32_t>(l);
+    plan.srcTop = static_cast<int32_t>(t);
+    plan.srcWidth = static_cast<int32_t>(r - l);
+    plan.srcHeight = static_cast<int32_t>(b - t);
+    Fill(&plan, l, t, r - l, b - t);
+    return plan;
+  }
+  // A rectangle scaled by itself rounds its edges apart from its neighbours' and averages other
+  // pixels than the key frame does: its part of the picture comes from the whole-target mapping.
   int64_t dl, dr, dt, db, sl, sr, st, sb;
   ScaledSpan(l, r, tw, sw, &dl, &dr);
   ScaledSpan(t, b, th, sh, &dt, &db);

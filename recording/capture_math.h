@@ -33,6 +33,7 @@ int32_t ScaleCursorCoordinate(int32_t v, int32_t extent, int percent);
 // that every picture pixel gets the value a key frame of the same screen shows there.
 struct GrabPlan {
   bool ok;
+  bool outside;  // not ok: the rectangle lies wholly outside the target, so there is nothing to draw
   bool scaled;
   int32_t srcLeft, srcTop;    // source rectangle on the target
   int32_t srcWidth, srcHeight;
@@ -41,11 +42,13 @@ struct GrabPlan {
   int32_t left, top, right, bottom;  // the rectangle stored in the message
 };
 
-// Width 0 grabs the whole target (left and top 0). A height of 0 or less, a negative width, a
-// size past what a picture can hold, or (scaled) a rectangle outside the target or a target that
-// scales to nothing is a failed plan. Scaled, the stored rectangle holds every picture pixel
-// whose share of the target overlaps the change, so changes that touch on the screen give
-// rectangles that touch in the film.
+// Width 0 grabs the whole target (left and top 0). Every rectangle is clipped to the target: a
+// driver reports changes on other displays and beyond the screen's edge too, and the film's
+// picture holds only the target. One that clips to nothing is an outside plan. A height of 0 or
+// less, a negative width, a size past what a picture can hold, a target without pixels or
+// (scaled) one that scales to nothing is a failed plan. Scaled, the stored rectangle holds every
+// picture pixel whose share of the target overlaps the change, so changes that touch on the
+// screen give rectangles that touch in the film.
 GrabPlan PlanGrab(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t targetWidth,
                   int32_t targetHeight, bool scaling, int percent);
 

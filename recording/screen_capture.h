@@ -65,8 +65,12 @@ public:
 private:
   void Init(MirrorDriver* driver);
   void ProcessChanges();
-  void GrabRect(CaptureMessage* message);
-  bool GrabInto(CaptureMessage* message);
+  enum GrabOutcome { GRAB_DONE, GRAB_FAILED, GRAB_OUTSIDE };
+  // Fills the message's picture; a failed grab is logged and the message goes out without one,
+  // which the engine counts as a lost picture. False for a rectangle wholly outside the target:
+  // there is nothing to draw and nothing lost, so no message goes out for it.
+  bool GrabRect(CaptureMessage* message);
+  GrabOutcome GrabInto(CaptureMessage* message);
   void SampleCursor(CaptureMessage* message);
   void TargetSize(int32_t* width, int32_t* height);
 

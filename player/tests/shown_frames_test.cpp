@@ -7,6 +7,7 @@
 #include "model_film.h"
 #include "player_app.h"
 #include "player_cmdline.h"
+#include "player_engine.h"
 #include "player_messages.h"
 #include "player_windows.h"
 #include "test_film.h"
@@ -241,6 +242,10 @@ protected:
     });
   }
   static bool Stopped() { return PumpUntil([] { return Enabled(1013) && !Enabled(1019); }); }
+  // The engine has taken a Pause (its paused view may have come long before).
+  static bool EnginePaused() {
+    return PumpUntil([] { return MainWindowEngine(g_main)->State() == SGP_STATE_PAUSED; });
+  }
   static bool Paused() {
     return PumpUntil([] { return Text(g_movie).find("(paused)") != std::string::npos; });
   }
@@ -341,12 +346,16 @@ TEST_P(ShownFramesTest, EveryTransportActionShowsTheFrameTheDialogNames) {
     ASSERT_TRUE(Reported(since, 5));
     Press(1019);
     ASSERT_TRUE(Stopped());
-    std::string shown;
-    for (int i = 0; i < 3; ++i) {  // the frame stands still once the pause has come in
-      shown = ItemText(1023);
-      Sleep(300);
-      PumpUntil([] { return true; });
-    }
+    // The paused view comes before the engine takes the Pause, and frames may land until it has.
+    ASSERT_TRUE(EnginePaused()) << "the engine's state is " << MainWindowEngine(g_main)->State();
+    ASSERT_FALSE(g_reported.empty());
+    const std::string shown = ItemText(1023);
+    EXPECT_EQ(std::to_string(g_reported.back()), shown) << "the frame last reported";
+    // From here on nothing moves: no report for 25 frame intervals.
+    const size_t reports = g_reported.size();
+    const DWORD pausedAt = GetTickCount();
+    PumpUntil([&] { return g_reported.size() > reports || GetTickCount() - pausedAt >= 25000u / m_film.rate; });
+    EXPECT_EQ(reports, g_reported.size()) << "a frame came after the pause";
     ASSERT_EQ(shown, ItemText(1023));
     ExpectShown(atoi(shown.c_str()), "paused while playing");
     Step(1048, atoi(shown.c_str()) + 1, "Next while paused after playing");

@@ -75,12 +75,15 @@ TEST(PlanGrab, Cases) {
       {"width 0 takes the target", 5, 6, 5, 99, false, 0, 0, 0, 640, 480, 640, 480, 0, 0, 640, 480},
       {"width 0 scaled", 5, 6, 5, 99, true, 50, 0, 0, 640, 480, 320, 240, 0, 0, 320, 240},
       {"clipped to the target", -20, 470, 30, 500, true, 50, 0, 470, 30, 10, 15, 5, 0, 235, 15, 240},
+      {"clipped to the target, unscaled", -20, 470, 30, 500, false, 0, 0, 470, 30, 10, 30, 10, 0, 470, 30, 480},
+      {"clipped on the right, unscaled", 600, 10, 900, 20, false, 0, 600, 10, 40, 10, 40, 10, 600, 10, 640, 20},
       {"one pixel wide", 3, 4, 4, 6, false, 0, 3, 4, 1, 2, 1, 2, 3, 4, 4, 6},
       {"a small change at 25% keeps its pixel", 0, 0, 3, 3, true, 25, 0, 0, 4, 4, 1, 1, 0, 0, 1, 1},
   };
   for (const PlanCase& c : cases) {
     const GrabPlan p = PlanGrab(c.l, c.t, c.r, c.b, tw, th, c.scaling, c.percent);
     ASSERT_TRUE(p.ok) << c.what;
+    EXPECT_FALSE(p.outside) << c.what;
     EXPECT_EQ(c.scaling, p.scaled) << c.what;
     EXPECT_EQ((std::vector<int32_t>{c.srcL, c.srcT, c.srcW, c.srcH, c.w, c.h, c.outL, c.outT, c.outR, c.outB}),
               (std::vector<int32_t>{p.srcLeft, p.srcTop, p.srcWidth, p.srcHeight, p.width, p.height,
@@ -103,13 +106,41 @@ TEST(PlanGrab, Cases) {
       {"height 0", 0, 10, 50, 10, false, 0},
       {"negative height", 0, 10, 50, 5, false, 0},
       {"negative width", 50, 0, 10, 20, false, 0},
-      {"outside the target, scaled", 700, 0, 720, 20, true, 50},
       {"scale percent 0", 0, 0, 100, 100, true, 0},
+      {"scale percent 0, outside", 700, 0, 720, 20, true, 0},
       {"overflowing width", INT32_MIN, 0, INT32_MAX, 10, false, 0},
-      {"picture too large", 0, 0, 60000, 60000, false, 0},
   };
   for (const auto& c : failures) {
-    EXPECT_FALSE(PlanGrab(c.l, c.t, c.r, c.b, tw, th, c.scaling, c.percent).ok) << c.what;
+    const GrabPlan p = PlanGrab(c.l, c.t, c.r, c.b, tw, th, c.scaling, c.percent);
+    EXPECT_FALSE(p.ok) << c.what;
+    EXPECT_FALSE(p.outside) << c.what;
+  }
+  EXPECT_FALSE(PlanGrab(0, 0, 60000, 60000, 60000, 60000, false, 0).ok) << "picture too large";
+  EXPECT_FALSE(PlanGrab(0, 0, 10, 10, 0, 0, false, 0).ok) << "a target without pixels";
+}
+
+// A change beyond the target (another display, a window drawn off the screen) is nothing to
+// draw at any scale: an outside plan, not a failed one, so that it costs the film nothing.
+TEST(PlanGrab, ARectangleWhollyOutsideTheTargetIsOutside) {
+  const int32_t tw = 640, th = 480;
+  const struct {
+    const char* what;
+    int32_t l, t, r, b;
+  } rects[] = {
+      {"right of the target", 700, 0, 720, 20},
+      {"touching the right edge", 640, 10, 650, 20},
+      {"below", 10, 480, 20, 500},
+      {"above, touching the top", 0, -30, 50, 0},
+      {"left, a display left of the first", -1280, 0, -1, 1024},
+      {"beyond the corner", 641, 481, 700, 500},
+  };
+  for (const auto& c : rects) {
+    for (int percent : {100, 78, 50}) {
+      const bool scaling = percent != 100;
+      const GrabPlan p = PlanGrab(c.l, c.t, c.r, c.b, tw, th, scaling, percent);
+      EXPECT_FALSE(p.ok) << c.what << " at " << percent << "%";
+      EXPECT_TRUE(p.outside) << c.what << " at " << percent << "%";
+    }
   }
 }
 

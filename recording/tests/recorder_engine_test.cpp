@@ -29,6 +29,7 @@
 #include "sound_files.h"
 #include "sound_in.h"
 #include "veld_film.h"
+#include "video_settings.h"
 #include "ylog.h"
 
 namespace {
@@ -134,6 +135,7 @@ protected:
     ASSERT_TRUE(recorder_.Settings().Open((dir_ + "\\rozideva.ini").c_str()));
     UseFile(dir_ + "\\film.sgm");
     SetSound(false);
+    SetVideo(100, false);  // the store outlives the test
   }
   void TearDown() override {
     recorder_.RequestStopRecording();
@@ -182,6 +184,9 @@ protected:
     sound.usestereo = 0;
     sound.frequency = 1;
     ASSERT_TRUE(recorder_.Settings().SetSound(sound, 0));
+  }
+  void SetVideo(int percent, bool grey) {
+    ASSERT_TRUE(recorder_.Settings().SetVideo(VideoAt(percent, grey), 0));
   }
   // The next capture objects get this scripted mirror; the test keeps a pointer while the
   // recording runs (the capture object owns it).
@@ -633,6 +638,61 @@ bool HasWholeFrame(const Film& film, uint32_t n) {
     rect |= it.type == kItemFrame && it.kind == kChangedRect && it.number == n;
   }
   return rect && HasMarker(film, n);
+}
+
+// A driver reports changes beyond the screen too (another display, a window drawn off it). At a
+// reduced resolution and at full size, in colour and in grey, they cost the film nothing: no
+// record is lost, the frame's changes on the screen are written (the one across the edge clipped
+// to the picture), and no key frame comes out of turn.
+TEST_F(RecorderEngine, ChangesOutsideTheScreenCostTheFilmNothing) {
+  const int32_t sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  const std::string path = dir_ + "\\film.sgm";
+  const struct {
+    int percent;
+    bool grey;
+  } cases[] = {{78, false}, {78, true}, {100, false}, {100, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.percent) + (c.grey ? " % in grey" : " % in colour"));
+    SetVideo(c.percent, c.grey);
+    ScriptedMirror* mirror = NextScripted();
+    ASSERT_TRUE(recorder_.StartRecording());
+    const uint32_t frames = 4;
+    for (uint32_t f = 1; f <= frames + 1; ++f) {
+      std::vector<MirrorChangeRecord> changes = {Change(1, 0, 0, 0, 0, f)};
+      if (f <= frames) {
+        changes.push_back(Change(2, 10, 10, 50, 40, f));
+        changes.push_back(Change(2, sw + 5, 0, sw + 50, 30, f));
+        changes.push_back(Change(3, sw - 20, sh - 10, sw + 20, sh + 10, f));
+        changes.push_back(Change(2, -300, 40, -100, 90, f));
+        changes.push_back(Change(4, 100, 100, 140, 130, f));
+      }
+      mirror->AddChanges(changes);
+    }
+    // Marker 5 is written after everything of the frames before it.
+    ASSERT_TRUE(WaitForMarker(path, frames + 1));
+    EXPECT_TRUE(recorder_.RequestStopRecording());
+    EXPECT_EQ(RECORDER_OK, recorder_.GetError()) << "the film is complete";
+    EXPECT_FALSE(recorder_.TakeIncompleteFilm(nullptr));
+
+    const Film film = ReadFilm(path);
+    ASSERT_TRUE(film.headerOk);
+    EXPECT_TRUE(film.endedCleanly);
+    const FilmHeaderRecord& h = film.header;
+    std::vector<int> keys, rects(frames + 2, 0);
+    for (const FilmItem& it : film.items) {
+      if (it.type != kItemFrame || it.kind == kMarker) continue;
+      if (it.kind == kKeyFrame) keys.push_back(int(it.number));
+      if (it.kind != kChangedRect) continue;
+      if (it.number <= frames) ++rects[it.number];
+      EXPECT_TRUE(it.left >= h.left && it.top >= h.top && it.right <= h.right && it.bottom <= h.bottom)
+          << "frame " << it.number << ": " << it.left << "," << it.top << "," << it.right << ","
+          << it.bottom << " outside the picture";
+      EXPECT_EQ(DibImageSize(it.right - it.left, it.bottom - it.top), it.payload.size());
+    }
+    EXPECT_EQ(std::vector<int>{1}, keys) << "the scheduled key frame only";
+    for (uint32_t f = 1; f <= frames; ++f) EXPECT_EQ(3, rects[f]) << "changes on the screen in frame " << f;
+    DeleteFileA(path.c_str());
+  }
 }
 
 // A full disk under the engine: the film ends with what was written whole, the stop says it is

@@ -23,6 +23,7 @@
 #include "mirror_select.h"
 #include "screen_capture.h"
 #include "software_mirror.h"
+#include "video_settings.h"
 
 namespace {
 
@@ -129,11 +130,7 @@ protected:
   }
 
   void SetVideo(int percent, bool grey) {
-    VideoSettings video;
-    video.usefullcolor = grey ? 0 : 1;
-    video.usefullresolution = percent == 100 ? 1 : 0;
-    video.resolutionvalue = percent;
-    ASSERT_TRUE(recorder_.Settings().SetVideo(video, 0));
+    ASSERT_TRUE(recorder_.Settings().SetVideo(VideoAt(percent, grey), 0));
   }
 
   // Until the mirror has grabbed the screen twice more and the capture has taken what it found.
@@ -269,12 +266,15 @@ TEST_F(RecorderPicture, AfterSpaceReturnsTheFilmGoesOnFromAKeyFrame) {
     previous = it.number;
   }
   ASSERT_NE(0u, beforeGap) << "no frames were lost:" << frames;
+  const FilmItem* first = nullptr;
   for (const FilmItem& it : film.items) {
     if (it.type == kItemFrame && it.kind != kMarker && it.number > beforeGap) {
-      EXPECT_EQ(kKeyFrame, it.kind) << "frame " << it.number << " in" << frames;
+      first = &it;
       break;
     }
   }
+  ASSERT_NE(nullptr, first) << "no picture after the gap in" << frames;
+  EXPECT_EQ(kKeyFrame, first->kind) << "frame " << first->number << " in" << frames;
   const Comparison cmp = CompareWithKeyFrames(film, beforeGap + 1);
   EXPECT_GE(cmp.keyFrames, 1u);
   EXPECT_EQ(0u, cmp.differing) << "first at " << cmp.first;

@@ -39,6 +39,17 @@ protected:
     }
     ASSERT_EQ(want, got.size());
   }
+  // Waits until a record of this type has come, and takes what came with it.
+  void CollectUntil(uint32_t type) {
+    const size_t before = got.size();
+    const DWORD start = GetTickCount();
+    while ((got.size() == before || got.back().type != type) && GetTickCount() - start < kGenerousMs) {
+      capture->Wait(200);
+      CaptureMessage m;
+      while (capture->PopMessage(&m)) got.push_back(m);
+    }
+    ASSERT_TRUE(got.size() > before && got.back().type == type);
+  }
   // Records of one type among those collected.
   std::vector<CaptureMessage> OfType(uint32_t type) {
     std::vector<CaptureMessage> out;

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "memlib.h"
 #include "mirror_select.h"
 #include "scripted_mirror.h"
 #include "screen_capture_fixture.h"
+#include "ylog.h"
 
 namespace {
 
@@ -195,6 +199,82 @@ TEST_F(ScreenCaptureTest, DegenerateRectanglesAreFailedGrabs) {
   EXPECT_EQ((std::vector<int32_t>{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}),
             (std::vector<int32_t>{got[2].left, got[2].top, got[2].right, got[2].bottom}));
   EXPECT_NE(nullptr, got[2].payload);
+}
+
+// The log's text while `run` runs.
+std::string LogDuring(const std::function<void()>& run) {
+  FILE* log = tmpfile();
+  if (!log) return "no log";
+  YLogSetStream(log);
+  YLogEnable(1);
+  run();
+  YLogEnable(0);
+  YLogSetStream(nullptr);
+  std::string text;
+  rewind(log);
+  for (int c; (c = fgetc(log)) != EOF;) text += char(c);
+  fclose(log);
+  return text;
+}
+
+// A driver reports changes on other displays and beyond the screen's edge: at every scale and
+// colour, one wholly outside the screen is nothing to draw and posts nothing, one partly outside
+// keeps the part on the screen, and the other changes of the frame go out as ever.
+TEST_F(ScreenCaptureTest, ChangesOutsideTheScreenAreDroppedAndPartlyOutsideClipped) {
+  const int32_t sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  const struct {
+    int percent;
+    bool grey;
+  } settings[] = {{78, false}, {78, true}, {100, false}, {100, true}};
+  uint32_t frame = 0;
+  for (const auto& c : settings) {
+    SCOPED_TRACE(std::to_string(c.percent) + (c.grey ? " % in grey" : " % in colour"));
+    CaptureSettings s;
+    capture->GetSettings(s);
+    s.scaling = c.percent == 100 ? 0 : 1;
+    s.scalePercent = uint32_t(c.percent);
+    s.grey = c.grey ? 1 : 0;
+    capture->SetSettings(s);
+    const int64_t pw = c.percent == 100 ? sw : ScaleByPercent(sw, c.percent);
+    const int64_t ph = c.percent == 100 ? sh : ScaleByPercent(sh, c.percent);
+    ++frame;
+    // The marker last: once it is in, every change before it has been handled.
+    const std::vector<MirrorChangeRecord> changes = {
+        Change(2, 10, 10, 50, 40, frame),
+        Change(2, sw + 5, 0, sw + 50, 30, frame),         // right of the screen
+        Change(3, -1280, 0, -1, sh, frame),               // a display left of it
+        Change(4, sw - 20, sh - 10, sw + 20, sh + 10, frame),  // across the corner
+        Change(5, 0, sh, sw, sh + 40, frame),             // below, touching the bottom edge
+        Change(5, 100, 100, 140, 130, frame),
+        Change(1, 0, 0, 0, 0, frame)};
+    const size_t before = got.size();
+    const std::string log = LogDuring([&] {
+      driver->AddChanges(changes);
+      CollectUntil(CMT_CURSOR);
+    });
+    EXPECT_EQ(std::string::npos, log.find("CreateBitmapFromWindow failed")) << log;
+    std::vector<uint32_t> types;
+    for (size_t i = before; i < got.size() && got[i].type != CMT_FRAME_MARKER; ++i) {
+      const CaptureMessage& m = got[i];
+      types.push_back(m.type);
+      EXPECT_NE(nullptr, m.payload);
+      EXPECT_EQ(DibImageSize(m.right - m.left, m.bottom - m.top), m.length);
+      EXPECT_TRUE(m.left >= 0 && m.top >= 0 && m.right <= pw && m.bottom <= ph)
+          << m.left << "," << m.top << "," << m.right << "," << m.bottom << " in " << pw << "x" << ph;
+    }
+    ASSERT_EQ((std::vector<uint32_t>{CMT_RECT_OP2, CMT_RECT_OP4, CMT_RECT_OP5}), types)
+        << "only the changes on the screen go out";
+    // The corner's part on the screen reaches the picture's corner.
+    const CaptureMessage& corner = got[before + 1];
+    EXPECT_EQ(pw, corner.right);
+    EXPECT_EQ(ph, corner.bottom);
+    EXPECT_LT(corner.left, pw);
+    EXPECT_LT(corner.top, ph);
+    if (c.percent == 100) {
+      EXPECT_EQ((std::vector<int32_t>{sw - 20, sh - 10, sw, sh}),
+                (std::vector<int32_t>{corner.left, corner.top, corner.right, corner.bottom}));
+    }
+  }
 }
 
 TEST(ScreenCapture, StopAndAttachGoThroughTheDriver) {
