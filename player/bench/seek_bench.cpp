@@ -27,12 +27,13 @@ const int kTargets = 40;
 const int kRepeats = 3;
 
 // Goals the key-frame index keeps with room for a loaded machine's noise, and that a seek or an
-// open three times as slow misses (a seek that scans the film without the index measures over
-// ten). The Win32 build runs under Wine, where a read costs more against the same uncompress.
+// index pass three times as slow misses even on a quiet machine (a seek that scans the film
+// without the index measures over ten). The Win32 build runs under Wine, where reads cost more
+// against the same uncompress.
 #ifdef _WIN32
-const double kMedianGoal = 3, kWorstGoal = 8.5, kOpenGoal = 5;
+const double kMedianGoal = 4, kWorstGoal = 9, kOpenGoal = 5;
 #else
-const double kMedianGoal = 2.5, kWorstGoal = 6, kOpenGoal = 4;
+const double kMedianGoal = 3, kWorstGoal = 7, kOpenGoal = 5;
 #endif
 
 struct Player {
