@@ -1,10 +1,10 @@
 // A figure measured by callgrind instead of the clock, for a ratio whose two sides load the
 // machine differently: under load, memory-bound work slows more than compute-bound work, so a
 // timed ratio of the two answers by how busy the machine is. Callgrind counts the instructions
-// each side executes and simulates a fixed cache, and the figure is the usual cycle estimate:
-// instructions, plus 10 per first-level miss and 100 per last-level miss. The same code gives the
-// same figure on a quiet machine and a loaded one, and memory traffic still counts; time spent
-// in the kernel (reading a file) does not.
+// each side executes and simulates a cache (tools/bench sizes its last level as the machine's),
+// and the figure is the usual cycle estimate: instructions, plus 10 per first-level miss and 100
+// per last-level miss. The same code gives the same figure on a quiet machine and a loaded one,
+// and memory traffic still counts; time spent in the kernel (reading a file) does not.
 //
 // tools/bench runs a benchmark under callgrind when brivo_add_bench names it CALLGRIND, with
 // BRIVO_CALLGRIND_OUT naming the output file; the benchmark's own run outside callgrind prints

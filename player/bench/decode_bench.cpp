@@ -3,9 +3,11 @@
 // its rows converted into a frame buffer (the native stand-in for the engine's conversion into its
 // frame bitmap). decode_vs_zlib sets that against bare uncompress of the same payloads in
 // estimated cycles under callgrind (bench_cost.h: the row conversion is memory-bound and
-// uncompress is not, so a timed ratio moved with the machine's load); outside callgrind the timed
-// ratio and decode_vs_realtime, the film's length over the time it takes, are printed for
-// information (below 1 the player could not keep up).
+// uncompress is not, so a timed ratio moved with the machine's load). The frame buffer (8.3 MB)
+// outgrows a small simulated last level, whose misses the machine's larger cache never pays: the
+// simulated one is sized as the machine's (tools/bench). Outside callgrind the timed ratio and
+// decode_vs_realtime, the film's length over the time it takes, are printed for information
+// (below 1 the player could not keep up).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

@@ -26,6 +26,16 @@ const char* const kBench = "seek";
 const int kTargets = 40;
 const int kRepeats = 3;
 
+// Goals the key-frame index keeps with room for a loaded machine's noise, and that a seek or an
+// index pass three times as slow misses even on a quiet machine (a seek that scans the film
+// without the index measures over ten). The Win32 build runs under Wine, where reads cost more
+// against the same uncompress.
+#ifdef _WIN32
+const double kMedianGoal = 4, kWorstGoal = 9, kOpenGoal = 5;
+#else
+const double kMedianGoal = 3, kWorstGoal = 7, kOpenGoal = 5;
+#endif
+
 struct Player {
   FilmIO io;
   FilmHeaderRecord header;
@@ -162,11 +172,12 @@ int main() {
   const std::string median = "seek_median_vs_keyframe" + suffix;
   const std::string worstName = "seek_worst_vs_keyframe" + suffix;
   const std::string open = "open_vs_keyframe" + suffix;
-  brivo::PrintFigure(median.c_str(), brivo::Median(seeks) / key, 20,
+  brivo::PrintFigure(median.c_str(), brivo::Median(seeks) / key, kMedianGoal,
                      "a seek in a one-hour desktop film, median of random targets / decoding one "
                      "key frame");
-  brivo::PrintFigure(worstName.c_str(), worst / key, 50, "the slowest of those seeks / the same");
-  brivo::PrintFigure(open.c_str(), brivo::Median(opens) / key, 20,
+  brivo::PrintFigure(worstName.c_str(), worst / key, kWorstGoal,
+                     "the slowest of those seeks / the same");
+  brivo::PrintFigure(open.c_str(), brivo::Median(opens) / key, kOpenGoal,
                      "opening that film for seeking / decoding one key frame");
   return 0;
 }
