@@ -98,6 +98,7 @@ private:
   bool OpenFilm();
   bool ReadFilmInfo();
   bool CheckHeader(const FilmHeaderRecord& header);
+  static bool FilmHasSound(const FilmHeaderRecord& header);
   bool MakeFrameBitmap(const FilmHeaderRecord& header);
   void FreeFrameBitmap();
   void CloseFilm();
