@@ -146,9 +146,11 @@ bool FilmIO::StepFrameMarkerInFile(uint32_t* frameOut, KeyFrameMet* met, bool fo
     int missing = DecodeFront(base);
     const uint8_t type = base.type.value;
     const bool piece = type == kFilmDataBlock || type == kFilmSoundDataBlock;
-    // Pieces are skipped by their blockLength; one that would not get past its base holds the
-    // scan. Every other block goes by the length its fields give, as reading takes it.
-    if (missing == 0 && piece && base.blockLength.value < uint32_t(kFilmBaseLength)) missing = -1;
+    // Going forward pieces are skipped by their blockLength, and one that would not get past its
+    // base holds the scan; going back a piece is left by its prevBlock, which needs no length.
+    // Every other block goes by the length its fields give, as reading takes it.
+    if (missing == 0 && piece && forward && base.blockLength.value < uint32_t(kFilmBaseLength))
+      missing = -1;
     YMsgStructClass* block = nullptr;
     if (missing == 0) {
       switch (type) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -111,13 +112,16 @@ std::vector<State> StatesOf(const std::string& path, unsigned frames) {
   return states;
 }
 
-// Every state, every frame from 0 to one beyond the last, both ways of seeking: the first
-// answer that differs from the fresh reader's, and how many do ("" when none). GoToFrame to the
-// frame being read keeps the reader's place: there the answer is the reading's own next item.
-std::string CompareWithFreshReaders(const std::string& path, unsigned frames, bool indexing) {
+// Every state (or those that have read fromReads items), every frame from 0 to one beyond the
+// last (or to upTo), both ways of seeking: the first answer that differs from the fresh reader's,
+// and how many do ("" when none). GoToFrame to the frame being read keeps the reader's place:
+// there the answer is the reading's own next item.
+std::string CompareWithFreshReaders(const std::string& path, unsigned frames, bool indexing,
+                                    unsigned upTo = ~0u, int fromReads = 0) {
+  upTo = std::min(upTo, frames + 1);
   std::vector<Answer> fresh[2];
   for (int keyFrame = 0; keyFrame < 2; ++keyFrame) {
-    for (unsigned n = 0; n <= frames + 1; ++n) {
+    for (unsigned n = 0; n <= upTo; ++n) {
       FilmIO io;
       if (!Reach(io, path, indexing, State())) return "a fresh reader cannot open the film";
       fresh[keyFrame].push_back(Seek(io, keyFrame != 0, n));
@@ -126,12 +130,13 @@ std::string CompareWithFreshReaders(const std::string& path, unsigned frames, bo
   std::string first;
   int differences = 0;
   for (const State& state : StatesOf(path, frames)) {
+    if (state.reads < fromReads) continue;
     FilmIO plain;
     Reach(plain, path, indexing, state);
     const unsigned beingRead = unsigned(plain.CurrentFrame());
     const Answer stay = KeptPlace(plain);
     for (int keyFrame = 0; keyFrame < 2; ++keyFrame) {
-      for (unsigned n = 0; n <= frames + 1; ++n) {
+      for (unsigned n = 0; n <= upTo; ++n) {
         FilmIO io;
         if (!Reach(io, path, indexing, state)) return "the film does not open again";
         const Answer& expected =
@@ -233,6 +238,41 @@ TEST_F(FilmSeekStateTest, EverySeekAnswersAsFromTheStart) {
           << c.what << (indexing ? ", through the index" : ", scanning the file");
     }
   }
+  // A piece whose blockLength would not take a forward scan past its base: such a scan stops
+  // there, but going back a piece is left by its prevBlock. A reader that has read beyond it
+  // seeks back to the frames before it as a fresh reader does (which cannot get past it
+  // forwards). The pieces of frame 6, which marker 6 opens; reading has passed them once it has
+  // handed out marker 7.
+  const Laid& marker6 = Nth(blocks, kFilmFrameBlock, 5, kFilmFrameMarker);
+  ASSERT_NE(0u, marker6.at);
+  int readsPast = 0;
+  {
+    ASSERT_TRUE(WriteFileBytes(path, intact));
+    FilmIO io;
+    ASSERT_TRUE(Reach(io, path, true, State()));
+    for (const Item& item : ReadItems(io)) {
+      ++readsPast;
+      if (item.type == kFilmFrameBlock && item.kind == kFilmFrameMarker && item.number == 7) break;
+    }
+  }
+  for (uint8_t type : {kFilmDataBlock, kFilmSoundDataBlock}) {
+    const Laid* piece = nullptr;
+    for (const Laid& b : blocks)
+      if (!piece && b.at > marker6.at && b.type == type) piece = &b;
+    ASSERT_TRUE(piece);
+    for (uint32_t length = 0; length < 9; ++length) {
+      const std::string what = std::string(type == kFilmDataBlock ? "a data" : "a sound-data") +
+                               " piece of blockLength " + std::to_string(length);
+      Bytes film = intact;
+      PutBe32(&film[piece->at + 1], length);
+      ASSERT_TRUE(WriteFileBytes(path, film));
+      for (bool indexing : {true, false}) {
+        EXPECT_EQ("", CompareWithFreshReaders(path, unsigned(sound.frames), indexing, 6, readsPast))
+            << what << (indexing ? ", through the index" : ", scanning the file");
+      }
+    }
+  }
+
   // Without a single key frame.
   ASSERT_TRUE(WriteMarkersOnly(path, 0, 5));
   EXPECT_EQ("", CompareWithFreshReaders(path, 5, true));
