@@ -327,3 +327,45 @@ bool FilmIO::SeekKeyFrame(int frame) {
     }
   }
 }
+
+// The marker a scan from the start of the stream stops at last before one above the frame (0
+// when the first is above it): the frame's picture is that marker's. The reader is given back its
+// place.
+bool FilmIO::LastMarkerUpTo(uint32_t frame, uint32_t* marker) {
+  const Place before = place;
+  auto finish = [&](bool found) {
+    const FilmStatus answer = found ? kFilmOk : status;
+    GiveBackPlace(before);
+    status = answer;
+    return found;
+  };
+  place = Place();
+  IndexForSeeking();
+  if (!SeekReadPosition()) {
+    status = kFilmInvalidFrame;
+    return finish(false);
+  }
+  *marker = 0;
+  for (;;) {
+    uint32_t reached = 0;
+    KeyFrameMet met;
+    if (!StepFrameMarker(&reached, &met, true)) {
+      // The end block after the last marker: that one is the frame's. Damage is not passed.
+      return finish(status == kFilmInvalidFrame && !cancel);
+    }
+    if (reached > frame) return finish(true);
+    *marker = reached;
+  }
+}
+
+bool FilmIO::SeekKeyFrameUpTo(int frame) {
+  if (SeekKeyFrame(frame)) return true;
+  if (status != kFilmInvalidFrame || frame <= 0) return false;
+  uint32_t marker = 0;
+  if (!LastMarkerUpTo(uint32_t(frame), &marker)) return false;
+  if (marker > 0) return SeekKeyFrame(int(marker));
+  if (!SeekBlock(0)) return false;
+  place = Place();  // as after Open
+  endOfData = 0;
+  return true;
+}
