@@ -121,6 +121,7 @@ private:
 
   void SeekFrame(int frame, int step);
   bool PositionForSeek(int frame);
+  void ShowFilmStart(HWND view);
   bool DecodeUntil(int frame, bool* ended);
   void GoToFrame(int frame);
   void StartPlaying();

@@ -4,13 +4,6 @@
 
 #include <new>
 
-namespace {
-
-// The reader's status for a frame number that no marker carries.
-constexpr int kFilmInvalidFrameStatus = 10;
-
-}  // namespace
-
 bool SGP_Player::FilmHasSound(const FilmHeaderRecord& h) {
   return h.version >= 2 && h.soundKind == 2;
 }
@@ -158,21 +151,28 @@ void SGP_Player::FreeFrameBitmap() {
 }
 
 // Frame numbers need not run without a gap: a capture that fell behind folds frames away, and a
-// film can start after frame 1. A frame of the film that no marker carries is reached as playing
-// reaches it, decoding from the start; the reader only finds frames that markers name. A film
-// whose stream cannot be sought (deflated or enciphered as a whole) keeps its refusal.
+// film can start after frame 1. A frame of the film that no marker carries shows what playing
+// shows there, the picture of the last marker below it: the reader goes to that marker's key
+// frame, as for any other seek. Numbers outside the film keep the reader's refusal, and so do
+// films whose stream cannot be sought.
 bool SGP_Player::PositionForSeek(int frame) {
-  if (m_film->SeekKeyFrame(frame)) return true;
+  const bool inFilm = frame >= 1 && frame <= m_time.frameCount;
+  if (inFilm ? m_film->SeekKeyFrameUpTo(frame) : m_film->SeekKeyFrame(frame)) return true;
   m_status = StatusFromFilmError(m_film->Status());
-  if (m_film->Status() != kFilmInvalidFrameStatus || frame < 1 || frame > m_time.frameCount ||
-      !m_film->CanSeek())
-    return false;
-  m_film->Close();
-  FilmHeaderRecord h;
-  if (m_film->Open(m_fileName.Text()) && m_film->ReadHeader(&h)) return true;
-  m_status = SGP_OPEN_ERROR;
-  CloseFilm();
   return false;
+}
+
+// Decoding from the film's first block shows, as playing from the start does, nothing but what
+// it reads: the picture starts black and the cursor hidden.
+void SGP_Player::ShowFilmStart(HWND view) {
+  if (!m_frameDC) return;
+  const int width = m_picture.right - m_picture.left;
+  const int height = m_picture.bottom - m_picture.top;
+  PatBlt(m_frameDC->Get(), 0, 0, width, height, BLACKNESS);
+  const RECT area = {m_picture.left, m_picture.top, m_picture.right, m_picture.bottom};
+  SendCopy(view, SGPM_DRAWRECT, SGP_SharedMessage::kInWParam, &area, sizeof area,
+           reinterpret_cast<LPARAM>(m_frameDC->Get()));
+  Send(view, SGPM_CURSORSHOW, 0, 0);
 }
 
 void SGP_Player::SeekFrame(int frame, int step) {
@@ -187,6 +187,7 @@ void SGP_Player::SeekFrame(int frame, int step) {
     ReportError();
     return;
   }
+  if (m_film->AtStart()) ShowFilmStart(view);
   // Decoding starts at a key frame, and the shape the cursor had there was set before it.
   uint32_t shape = 0;
   if (m_film->CursorShapeInForce(&shape))
