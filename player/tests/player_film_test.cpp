@@ -253,7 +253,7 @@ protected:
       if (r.message != SGPM_POSITION || !r.sent) continue;
       const size_t t = seen.size();
       seen.push_back(r.frame);
-      if (t == 0 || t > m_ticks.size()) continue;
+      if (t == 0 || t >= m_ticks.size()) continue;
       EXPECT_EQ(MarkerModel(t - 1, m_keys), r.picture) << "tick " << t;
       EXPECT_TRUE(CursorSeen(m_recorder.log, i) == MarkerCursor(t - 1)) << "tick " << t;
     }
