@@ -328,9 +328,9 @@ bool FilmIO::SeekKeyFrame(int frame) {
   }
 }
 
-// The marker a scan from the start of the stream stops at last before one above the frame (0
-// when the first is above it): the frame's picture is that marker's. The reader is given back its
-// place.
+// The last marker that a scan from the start of the stream stops at before one above the frame
+// or the film's end (0 when the first is above it): the frame's picture is that marker's. The
+// reader is given back its place.
 bool FilmIO::LastMarkerUpTo(uint32_t frame, uint32_t* marker) {
   const Place before = place;
   auto finish = [&](bool found) {
