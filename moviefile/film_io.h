@@ -69,6 +69,14 @@ public:
   bool GoToFrame(unsigned frame);
   bool SeekKeyFrame(int frame);
   bool SeekBlock(int64_t offset);
+  // SeekKeyFrame, also for a frame that no marker carries (a capture that fell behind folds
+  // frames away, and a film may start after frame 1). Such a frame shows what reading from the
+  // start shows there: the picture of the last marker below it, so the reader goes to that
+  // marker's key frame, or to the start of the stream when no marker lies below. Reading on to
+  // the first marker above the frame then shows it.
+  bool SeekKeyFrameUpTo(int frame);
+  // Reading resumes at the stream's first block, as after Open.
+  bool AtStreamStart() const { return open && place.nextBlockOffset == 0; }
   void CancelScan() { cancel = 1; }
   // Gathers where the film's frame markers and key frames lie, so that seeks need not scan the
   // file; the first seek that scans does it when this was not called. False when the film cannot
@@ -115,6 +123,7 @@ private:
   bool UncompressPayload(int method, const uint8_t* bytes, uint32_t length, uint8_t** out,
                          uint32_t* inOutLength);
   bool ScanToFrame(uint32_t frame, bool forward);
+  bool LastMarkerUpTo(uint32_t frame, uint32_t* marker);
   // The key frame a frame step met last, in the step's direction; number -1 when none.
   struct KeyFrameMet {
     int32_t number = -1;

@@ -146,9 +146,11 @@ bool FilmIO::StepFrameMarkerInFile(uint32_t* frameOut, KeyFrameMet* met, bool fo
     int missing = DecodeFront(base);
     const uint8_t type = base.type.value;
     const bool piece = type == kFilmDataBlock || type == kFilmSoundDataBlock;
-    // Pieces are skipped by their blockLength; one that would not get past its base holds the
-    // scan. Every other block goes by the length its fields give, as reading takes it.
-    if (missing == 0 && piece && base.blockLength.value < uint32_t(kFilmBaseLength)) missing = -1;
+    // Going forward pieces are skipped by their blockLength, and one that would not get past its
+    // base holds the scan; going back a piece is left by its prevBlock, which needs no length.
+    // Every other block goes by the length its fields give, as reading takes it.
+    if (missing == 0 && piece && forward && base.blockLength.value < uint32_t(kFilmBaseLength))
+      missing = -1;
     YMsgStructClass* block = nullptr;
     if (missing == 0) {
       switch (type) {
@@ -324,4 +326,46 @@ bool FilmIO::SeekKeyFrame(int frame) {
       return true;
     }
   }
+}
+
+// The last marker that a scan from the start of the stream stops at before one above the frame
+// or the film's end (0 when the first is above it): the frame's picture is that marker's. The
+// reader is given back its place.
+bool FilmIO::LastMarkerUpTo(uint32_t frame, uint32_t* marker) {
+  const Place before = place;
+  auto finish = [&](bool found) {
+    const FilmStatus answer = found ? kFilmOk : status;
+    GiveBackPlace(before);
+    status = answer;
+    return found;
+  };
+  place = Place();
+  IndexForSeeking();
+  if (!SeekReadPosition()) {
+    status = kFilmInvalidFrame;
+    return finish(false);
+  }
+  *marker = 0;
+  for (;;) {
+    uint32_t reached = 0;
+    KeyFrameMet met;
+    if (!StepFrameMarker(&reached, &met, true)) {
+      // The end block after the last marker: that one is the frame's. Damage is not passed.
+      return finish(status == kFilmInvalidFrame && !cancel);
+    }
+    if (reached > frame) return finish(true);
+    *marker = reached;
+  }
+}
+
+bool FilmIO::SeekKeyFrameUpTo(int frame) {
+  if (SeekKeyFrame(frame)) return true;
+  if (status != kFilmInvalidFrame || frame <= 0) return false;
+  uint32_t marker = 0;
+  if (!LastMarkerUpTo(uint32_t(frame), &marker)) return false;
+  if (marker > 0) return SeekKeyFrame(int(marker));
+  if (!SeekBlock(0)) return false;
+  place = Place();  // as after Open
+  endOfData = 0;
+  return true;
 }

@@ -10,8 +10,9 @@ public:
   bool ReadHeader(FilmHeaderRecord* header) override { return m_film.ReadHeader(header); }
   bool ReadBlock(FilmReadItem* item) override { return m_film.ReadBlock(item); }
   bool SeekKeyFrame(int frame) override { return m_film.SeekKeyFrame(frame); }
+  bool SeekKeyFrameUpTo(int frame) override { return m_film.SeekKeyFrameUpTo(frame); }
+  bool AtStart() override { return m_film.AtStreamStart(); }
   bool CursorShapeInForce(uint32_t* shape) override { return m_film.CursorShapeInForce(shape); }
-  bool CanSeek() override { return m_film.IndexForSeeking(); }
   void Close() override { m_film.Close(); }
   bool IsOpen() override { return m_film.IsOpen(); }
   int Status() override { return m_film.Status(); }

@@ -98,6 +98,7 @@ private:
   bool OpenFilm();
   bool ReadFilmInfo();
   bool CheckHeader(const FilmHeaderRecord& header);
+  static bool FilmHasSound(const FilmHeaderRecord& header);
   bool MakeFrameBitmap(const FilmHeaderRecord& header);
   void FreeFrameBitmap();
   void CloseFilm();
@@ -120,6 +121,7 @@ private:
 
   void SeekFrame(int frame, int step);
   bool PositionForSeek(int frame);
+  void ShowFilmStart(HWND view);
   bool DecodeUntil(int frame, bool* ended);
   void GoToFrame(int frame);
   void StartPlaying();

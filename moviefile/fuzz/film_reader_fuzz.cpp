@@ -1,6 +1,6 @@
 // libFuzzer target: the film reader over any bytes, as a film someone sent. Runs Open, ReadHeader,
-// a bounded loop of ReadBlock, then GoToFrame and SeekKeyFrame with frame numbers taken from the
-// input, then Close; once with the key-frame index and once scanning, which must agree. On a film
+// a bounded loop of ReadBlock, then GoToFrame, SeekKeyFrame and SeekKeyFrameUpTo with frame
+// numbers taken from the input, then Close; once with the key-frame index and once scanning, which must agree. On a film
 // that reads whole and is laid out as the writer lays films out, a reader brought into a state
 // the input picks must then seek as a fresh reader does.
 #include "../tests/film_seek_answer.h"
@@ -87,6 +87,8 @@ std::vector<Step> Exercise(const char* path, bool indexing, unsigned first, int 
     ReadSome(io, 1000, &trace);
     Note(io, io.GoToFrame(first), &trace);
     Note(io, io.SeekKeyFrame(second), &trace);
+    ReadSome(io, 50, &trace);
+    Note(io, io.SeekKeyFrameUpTo(int(first) + second), &trace);
     ReadSome(io, 50, &trace);
   }
   io.Close();
@@ -228,10 +230,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plan.indexing = (data[size - 3] & 0x80) != 0;
   for (size_t i = 0; i < size_t(data[size - 3] % 7); ++i) plan.steps.push_back(data[size - 4 - i]);
   const bool keyFrame = (data[size - 2] & 0x80) != 0;
+  const bool upTo = (data[size - 2] & 0x40) != 0;  // a number that no marker carries, as well
   FilmIO io, twin, fresh;
   Reach(io, path, plan);
   Reach(twin, path, plan);
   Reach(fresh, path, Plan{plan.indexing, {}});
+  if (upTo) {
+    if (!filmtest::SeekUpTo(io, first).Matches(filmtest::SeekUpTo(fresh, first)))
+      __builtin_trap();
+    return 0;
+  }
   const bool keepsPlace = !keyFrame && first == unsigned(twin.CurrentFrame()) && first > 0;
   const filmtest::Answer expected =
       keepsPlace ? filmtest::KeptPlace(twin) : filmtest::Seek(fresh, keyFrame, first);

@@ -1,7 +1,7 @@
 // Writes the fuzz target's seed corpus: films as the writer produces them, small ones of both
 // formats, and larger ones whose key frames span two pieces, with sound, one that ends right after
-// its last marker, one whose header texts are empty, and one whose whole data stream is deflated
-// by the container.
+// its last marker, one whose marker numbers skip, one whose header texts are empty, and one whose
+// whole data stream is deflated by the container.
 #include "../tests/film_test_support.h"
 
 #include <string>
@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
   filmtest::SampleFilm markerLast = Film(5, 2, 16, 8);
   markerLast.lastMarkerAlone = true;
   ok = write(markerLast) && ok;
+  // Marker numbers that skip, from frame 3 on.
+  filmtest::SampleFilm skips = Film(6, 3, 16, 8);
+  skips.numbers = {3, 4, 7, 8, 9, 12};
+  ok = write(skips) && ok;
   // A header whose texts are both empty: no bytes to copy from.
   ok = filmtest::WriteFilmWithEmptyHeaderTexts(next()) && ok;
   filmtest::SampleFilm deflated = Film(4, 2, 32, 16);

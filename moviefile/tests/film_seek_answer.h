@@ -63,10 +63,11 @@ struct Answer {
   }
 };
 
-inline Answer Seek(FilmIO& io, bool keyFrame, unsigned n) {
+// How a seek answered: when it reached a key frame, with the picture once read on to the frame's
+// end; when it reached a marker, with the frame and the item that follows.
+inline Answer Answered(FilmIO& io, bool ok, bool keyFrame, unsigned n) {
   Answer answer;
   std::ostringstream s;
-  const bool ok = keyFrame ? io.SeekKeyFrame(int(n)) : io.GoToFrame(n);
   s << (ok ? "reached" : "refused") << " with " << io.Status();
   if (ok && keyFrame) {
     answer.landed = io.CurrentFrame();
@@ -81,6 +82,15 @@ inline Answer Seek(FilmIO& io, bool keyFrame, unsigned n) {
   }
   answer.text = s.str();
   return answer;
+}
+
+inline Answer Seek(FilmIO& io, bool keyFrame, unsigned n) {
+  return Answered(io, keyFrame ? io.SeekKeyFrame(int(n)) : io.GoToFrame(n), keyFrame, n);
+}
+
+// SeekKeyFrameUpTo answers as SeekKeyFrame does, also for a number that no marker carries.
+inline Answer SeekUpTo(FilmIO& io, unsigned n) {
+  return Answered(io, io.SeekKeyFrameUpTo(int(n)), true, n);
 }
 
 // GoToFrame to the frame being read keeps the reader's place: the answer it must give, taken from

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,13 +56,24 @@ const Laid& Nth(const std::vector<Laid>& blocks, uint8_t type, int n, int kind =
   return none;
 }
 
+enum SeekKind { kGoToFrame, kSeekKeyFrame, kSeekKeyFrameUpTo };
+const char* const kSeekNames[] = {"GoToFrame(", "SeekKeyFrame(", "SeekKeyFrameUpTo("};
+
+bool SeekBy(FilmIO& io, SeekKind kind, unsigned n) {
+  switch (kind) {
+    case kGoToFrame: return io.GoToFrame(n);
+    case kSeekKeyFrame: return io.SeekKeyFrame(int(n));
+    default: return io.SeekKeyFrameUpTo(int(n));
+  }
+}
+
 // How a reader is brought into a state: open, its header read, then ReadBlock calls and seeks,
 // whatever they answer.
 struct State {
   std::string what;
   int reads = 0;        // from the start
   int seekTo = -1;      // then a seek to this frame, when not -1
-  bool seekKeyFrame = false;
+  SeekKind seek = kGoToFrame;
   int readsAfter = 0;   // and reads after it
 };
 
@@ -71,20 +83,15 @@ bool Reach(FilmIO& io, const std::string& path, bool indexing, const State& stat
   if (!io.Open(path.c_str()) || !io.ReadHeader(&header)) return false;
   bool ok = false;
   for (int i = 0; i < state.reads; ++i) Next(io, &ok);
-  if (state.seekTo >= 0) {
-    if (state.seekKeyFrame) {
-      io.SeekKeyFrame(state.seekTo);
-    } else {
-      io.GoToFrame(unsigned(state.seekTo));
-    }
-  }
+  if (state.seekTo >= 0) SeekBy(io, state.seek, unsigned(state.seekTo));
   for (int i = 0; i < state.readsAfter; ++i) Next(io, &ok);
   return true;
 }
 
 // Every state that reading reaches, up to the read that fails (the one after the end item, or
-// the one the damage stops); then from there, every seek, and two reads after it.
-std::vector<State> StatesOf(const std::string& path, unsigned frames) {
+// the one the damage stops); then from there, every seek of the kinds, and two reads after it.
+std::vector<State> StatesOf(const std::string& path, unsigned frames,
+                            std::vector<SeekKind> kinds = {kGoToFrame, kSeekKeyFrame}) {
   std::vector<State> states;
   FilmIO io;
   if (!Reach(io, path, true, State())) return states;
@@ -99,25 +106,27 @@ std::vector<State> StatesOf(const std::string& path, unsigned frames) {
   }
   const int allReads = states.back().reads;
   for (unsigned m = 1; m <= frames; ++m) {
-    for (bool keyFrame : {false, true}) {
+    for (SeekKind kind : kinds) {
       for (int after : {0, 2}) {
-        states.push_back({"after the failed read, " +
-                              std::string(keyFrame ? "SeekKeyFrame(" : "GoToFrame(") +
+        states.push_back({"after the failed read, " + std::string(kSeekNames[kind]) +
                               std::to_string(m) + ") and " + std::to_string(after) + " reads",
-                          allReads, int(m), keyFrame, after});
+                          allReads, int(m), kind, after});
       }
     }
   }
   return states;
 }
 
-// Every state, every frame from 0 to one beyond the last, both ways of seeking: the first
-// answer that differs from the fresh reader's, and how many do ("" when none). GoToFrame to the
-// frame being read keeps the reader's place: there the answer is the reading's own next item.
-std::string CompareWithFreshReaders(const std::string& path, unsigned frames, bool indexing) {
+// Every state (or those that have read fromReads items), every frame from 0 to one beyond the
+// last (or to upTo), both ways of seeking: the first answer that differs from the fresh reader's,
+// and how many do ("" when none). GoToFrame to the frame being read keeps the reader's place:
+// there the answer is the reading's own next item.
+std::string CompareWithFreshReaders(const std::string& path, unsigned frames, bool indexing,
+                                    unsigned upTo = ~0u, int fromReads = 0) {
+  upTo = std::min(upTo, frames + 1);
   std::vector<Answer> fresh[2];
   for (int keyFrame = 0; keyFrame < 2; ++keyFrame) {
-    for (unsigned n = 0; n <= frames + 1; ++n) {
+    for (unsigned n = 0; n <= upTo; ++n) {
       FilmIO io;
       if (!Reach(io, path, indexing, State())) return "a fresh reader cannot open the film";
       fresh[keyFrame].push_back(Seek(io, keyFrame != 0, n));
@@ -126,12 +135,13 @@ std::string CompareWithFreshReaders(const std::string& path, unsigned frames, bo
   std::string first;
   int differences = 0;
   for (const State& state : StatesOf(path, frames)) {
+    if (state.reads < fromReads) continue;
     FilmIO plain;
     Reach(plain, path, indexing, state);
     const unsigned beingRead = unsigned(plain.CurrentFrame());
     const Answer stay = KeptPlace(plain);
     for (int keyFrame = 0; keyFrame < 2; ++keyFrame) {
-      for (unsigned n = 0; n <= frames + 1; ++n) {
+      for (unsigned n = 0; n <= upTo; ++n) {
         FilmIO io;
         if (!Reach(io, path, indexing, state)) return "the film does not open again";
         const Answer& expected =
@@ -142,6 +152,34 @@ std::string CompareWithFreshReaders(const std::string& path, unsigned frames, bo
           first = std::string(keyFrame ? "SeekKeyFrame(" : "GoToFrame(") + std::to_string(n) +
                   ") " + state.what + "\n  " + answer.text + "\n  expected: " + expected.text;
         }
+      }
+    }
+  }
+  return differences ? first + "\n(" + std::to_string(differences) + " answers differ)" : "";
+}
+
+// SeekKeyFrameUpTo from every state, those after such seeks too, every frame from 0 to one beyond
+// the last marker: what reading on shows at the end of the frame, against a fresh reader that
+// reads from the start of the film and seeks nothing.
+std::string CompareUpToWithReadingFromTheStart(const std::string& path, unsigned last,
+                                               bool indexing) {
+  std::vector<std::string> fromStart;
+  for (unsigned n = 0; n <= last + 1; ++n) {
+    FilmIO io;
+    if (!Reach(io, path, indexing, State())) return "a fresh reader cannot open the film";
+    fromStart.push_back(n == 0 ? "refused with 10" : "reached with 0, shows " + PictureOf(io, n));
+  }
+  std::string first;
+  int differences = 0;
+  for (const State& state : StatesOf(path, last, {kGoToFrame, kSeekKeyFrame, kSeekKeyFrameUpTo})) {
+    for (unsigned n = 0; n <= last + 1; ++n) {
+      FilmIO io;
+      if (!Reach(io, path, indexing, state)) return "the film does not open again";
+      const std::string answer = SeekUpTo(io, n).text;
+      if (answer == fromStart[n]) continue;
+      if (differences++ == 0) {
+        first = "SeekKeyFrameUpTo(" + std::to_string(n) + ") " + state.what + "\n  " + answer +
+                "\n  expected: " + fromStart[n];
       }
     }
   }
@@ -233,9 +271,81 @@ TEST_F(FilmSeekStateTest, EverySeekAnswersAsFromTheStart) {
           << c.what << (indexing ? ", through the index" : ", scanning the file");
     }
   }
+  // A piece whose blockLength would not take a forward scan past its base: such a scan stops
+  // there, but going back a piece is left by its prevBlock. A reader that has read beyond it
+  // seeks back to the frames before it as a fresh reader does (which cannot get past it
+  // forwards). The pieces of frame 6, which marker 6 opens; reading has passed them once it has
+  // handed out marker 7.
+  const Laid& marker6 = Nth(blocks, kFilmFrameBlock, 5, kFilmFrameMarker);
+  ASSERT_NE(0u, marker6.at);
+  int readsPast = 0;
+  {
+    ASSERT_TRUE(WriteFileBytes(path, intact));
+    FilmIO io;
+    ASSERT_TRUE(Reach(io, path, true, State()));
+    for (const Item& item : ReadItems(io)) {
+      ++readsPast;
+      if (item.type == kFilmFrameBlock && item.kind == kFilmFrameMarker && item.number == 7) break;
+    }
+  }
+  for (uint8_t type : {kFilmDataBlock, kFilmSoundDataBlock}) {
+    const Laid* piece = nullptr;
+    for (const Laid& b : blocks)
+      if (!piece && b.at > marker6.at && b.type == type) piece = &b;
+    ASSERT_TRUE(piece);
+    for (uint32_t length = 0; length < 9; ++length) {
+      const std::string what = std::string(type == kFilmDataBlock ? "a data" : "a sound-data") +
+                               " piece of blockLength " + std::to_string(length);
+      Bytes film = intact;
+      PutBe32(&film[piece->at + 1], length);
+      ASSERT_TRUE(WriteFileBytes(path, film));
+      for (bool indexing : {true, false}) {
+        EXPECT_EQ("", CompareWithFreshReaders(path, unsigned(sound.frames), indexing, 6, readsPast))
+            << what << (indexing ? ", through the index" : ", scanning the file");
+      }
+    }
+  }
+
   // Without a single key frame.
   ASSERT_TRUE(WriteMarkersOnly(path, 0, 5));
   EXPECT_EQ("", CompareWithFreshReaders(path, 5, true));
+}
+
+// Films whose marker numbers skip: early, in the middle and late, next to key frames, and from
+// the start. A seek to any number, one that no marker carries too, shows what reading from the
+// start shows at that frame: the last marker's picture at or below it, nothing before the first.
+TEST_F(FilmSeekStateTest, SkippedNumbersShowWhatReadingFromTheStartShows) {
+  SampleFilm film;
+  film.keyEvery = 4;
+  film.width = 16;
+  film.height = 8;
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> numbers;  // key frames after the 1st, 5th and 9th marker
+  };
+  const Case cases[] = {
+      {"gaps early, before a key frame and late", {1, 4, 5, 6, 9, 10, 11, 12, 18}},
+      {"a gap after a key frame", {1, 2, 3, 4, 5, 9, 10, 11, 12}},
+      {"from frame 5, a gap of one", {5, 6, 7, 8, 10, 11}},
+  };
+  const std::string path = Path("film.sgm");
+  for (const Case& c : cases) {
+    film.numbers = c.numbers;
+    WriteSampleFilm(path, film);
+    for (bool indexing : {true, false}) {
+      EXPECT_EQ("", CompareUpToWithReadingFromTheStart(path, c.numbers.back(), indexing))
+          << c.what << (indexing ? ", through the index" : ", scanning the file");
+    }
+  }
+  // A film deflated as a whole cannot be sought, whatever the number.
+  film.wholeStream = true;
+  WriteSampleFilm(path, film);
+  FilmIO io;
+  ASSERT_TRUE(Reach(io, path, true, State()));
+  for (int n : {2, 5}) {
+    EXPECT_FALSE(io.SeekKeyFrameUpTo(n)) << n;
+    EXPECT_EQ(kFilmInvalidFrame, io.Status()) << n;
+  }
 }
 
 }  // namespace

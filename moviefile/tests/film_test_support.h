@@ -49,6 +49,8 @@ struct SampleFilm {
   int compression = 1;
   bool wholeStream = false;  // the container deflates the whole data stream when it closes
   bool lastMarkerAlone = false;  // the end block follows the last marker, as a full disk leaves it
+  // The markers' numbers in turn, when not 1..frames: a capture that fell behind skips numbers.
+  std::vector<uint32_t> numbers;
 };
 
 inline FilmHeaderRecord SampleHeader(const SampleFilm& film) {
@@ -85,26 +87,28 @@ inline std::vector<Item> WriteSampleFilm(const std::string& path, const SampleFi
   if (!io.Create(path.c_str(), film.wholeStream ? 2 : 0, 0, film.version)) return expected;
   io.WriteHeader(SampleHeader(film));
   const int keyBytes = ((film.width * 3 + 3) & ~3) * film.height;
-  for (int f = 1; f <= film.frames; ++f) {
+  const int frames = film.numbers.empty() ? film.frames : int(film.numbers.size());
+  for (int f = 1; f <= frames; ++f) {
+    const uint32_t number = film.numbers.empty() ? uint32_t(f) : film.numbers[size_t(f) - 1];
     FilmFrameRecord marker;
     marker.kind = kFilmFrameMarker;
-    marker.frameNumber = uint32_t(f);
+    marker.frameNumber = number;
     io.WriteFrame(marker);
-    expected.push_back({kFilmFrameBlock, kFilmFrameMarker, uint32_t(f), 0, 0, {}});
-    if (film.lastMarkerAlone && f == film.frames) break;
+    expected.push_back({kFilmFrameBlock, kFilmFrameMarker, number, 0, 0, {}});
+    if (film.lastMarkerAlone && f == frames) break;
 
     const bool key = (f - 1) % film.keyEvery == 0;
     Bytes pixels = Pattern(key ? size_t(keyBytes) : size_t(48 + f * 7), unsigned(f));
     FilmFrameRecord frame;
     frame.kind = key ? kFilmKeyFrame : kFilmChangedRect;
-    frame.frameNumber = uint32_t(f);
+    frame.frameNumber = number;
     frame.right = key ? film.width : 4;
     frame.bottom = key ? film.height : 4;
     frame.data = pixels.data();
     frame.length = uint32_t(pixels.size());
     frame.compression = uint32_t(film.compression);
     io.WriteFrame(frame);
-    expected.push_back({kFilmFrameBlock, frame.kind, uint32_t(f), 0, 0, pixels});
+    expected.push_back({kFilmFrameBlock, frame.kind, number, 0, 0, pixels});
 
     FilmCursorRecord cursor;
     cursor.x = uint32_t(f * 3);
@@ -133,7 +137,7 @@ inline std::vector<Item> WriteSampleFilm(const std::string& path, const SampleFi
     }
   }
   io.WriteEnd();
-  io.FinishHeader(film.frames, 1700000100);
+  io.FinishHeader(film.numbers.empty() ? film.frames : int(film.numbers.back()), 1700000100);
   io.Close();
   expected.push_back({kFilmEndBlock, 0, 0, 0, 0, {}});
   return expected;

@@ -5,8 +5,13 @@
 // over random targets; the reference is decoding one of the film's key frames, measured
 // alternately with the seeks. Also the cost of opening the film for seeking.
 //
-// BRIVO_BENCH_FILM names the film (written first when it does not exist); BRIVO_BENCH_SUFFIX ends
-// every figure's name (tools/bench sets "_wine" for the run under Wine).
+// A second figure: in the same film with five numbers skipped late (a capture that fell behind
+// folds frames away), a seek to a skipped number against a seek to the marked frame before them,
+// which shows the same picture from the same key frame.
+//
+// BRIVO_BENCH_FILM names the film and BRIVO_BENCH_GAP_FILM the one with the gap (each written first
+// when it does not exist); BRIVO_BENCH_SUFFIX ends every figure's name (tools/bench sets "_wine"
+// for the run under Wine).
 #include <zlib.h>
 
 #include <cstdio>
@@ -25,6 +30,9 @@ namespace {
 const char* const kBench = "seek";
 const int kTargets = 40;
 const int kRepeats = 3;
+// The film with a gap: the frames after this one carry numbers kGap higher.
+const int kLastBeforeGap = 16999;
+const int kGap = 5;
 
 // Goals the key-frame index keeps with room for a loaded machine's noise, and that a seek or an
 // index pass three times as slow misses even on a quiet machine (a seek that scans the film
@@ -78,6 +86,12 @@ struct Player {
     brivo::Check(io.SeekKeyFrame(frame), kBench, "SeekKeyFrame");
     DecodeUntil(frame);
   }
+
+  // As the engine seeks a number inside the film, whether a marker carries it or not.
+  void SeekUpTo(int frame) {
+    brivo::Check(io.SeekKeyFrameUpTo(frame), kBench, "SeekKeyFrameUpTo");
+    DecodeUntil(frame);
+  }
 };
 
 // The first key frame's payload as the writer stored it.
@@ -112,19 +126,55 @@ bool Exists(const std::string& path) {
   return file != nullptr;
 }
 
+// The one-hour film of the desktop sequence; with a gap, the numbers 17,000 to 17,004 skipped.
+void WriteHourFilm(const std::string& path, bool gap) {
+  if (Exists(path)) return;
+  DesktopFilmOptions hour;
+  hour.frames = 5 * 3600;
+  if (gap) {
+    hour.skipAfter = kLastBeforeGap;
+    hour.skipCount = kGap;
+  }
+  std::string failure;
+  if (WriteDesktopFilm(path, hour, &failure) < 0) brivo::Fail(kBench, failure.c_str());
+}
+
+// Seeks into the gap and to the marked frame before it, back to back from the same state (frame 1
+// shown, or the last frame but one), as the engine seeks any number inside the film.
+void SkippedAgainstMarked(const std::string& path, const std::string& suffix) {
+  WriteHourFilm(path, true);
+  Player player;
+  player.Open(path);
+  const int last = int(player.header.lastFrame);
+  brivo::Check(last == 5 * 3600 + kGap, kBench, "the film with the gap");
+  std::vector<double> ratios;
+  for (int round = 0; round < 8; ++round) {
+    for (int from : {1, last - 1}) {
+      auto timed = [&](int target) {
+        player.SeekUpTo(1);
+        if (from != 1) player.SeekUpTo(from);
+        return brivo::Seconds([&] { player.SeekUpTo(target); });
+      };
+      const double skipped = timed(kLastBeforeGap + 1 + round % kGap);
+      const double marked = timed(kLastBeforeGap);
+      if (marked > 0) ratios.push_back(skipped / marked);
+    }
+  }
+  const std::string name = "seek_skipped_vs_marked" + suffix;
+  brivo::PrintFigure(name.c_str(), brivo::Median(ratios), 1.25,
+                     "a seek to a number no marker carries, late in a one-hour film / a seek to "
+                     "the marked frame before it");
+}
+
 }  // namespace
 
 int main() {
   const char* film = getenv("BRIVO_BENCH_FILM");
+  const char* gapFilm = getenv("BRIVO_BENCH_GAP_FILM");
   const char* suffixText = getenv("BRIVO_BENCH_SUFFIX");
   const std::string path = film && *film ? film : "seek_hour.sgm";
   const std::string suffix = suffixText ? suffixText : "";
-  if (!Exists(path)) {
-    DesktopFilmOptions hour;
-    hour.frames = 5 * 3600;
-    std::string failure;
-    if (WriteDesktopFilm(path, hour, &failure) < 0) brivo::Fail(kBench, failure.c_str());
-  }
+  WriteHourFilm(path, false);
 
   Player player;
   player.Open(path);
@@ -179,5 +229,6 @@ int main() {
                      "the slowest of those seeks / the same");
   brivo::PrintFigure(open.c_str(), brivo::Median(opens) / key, kOpenGoal,
                      "opening that film for seeking / decoding one key frame");
+  SkippedAgainstMarked(gapFilm && *gapFilm ? gapFilm : "seek_hour_gaps.sgm", suffix);
   return 0;
 }

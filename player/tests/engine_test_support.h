@@ -118,11 +118,32 @@ inline std::vector<uint32_t> Model(int n) {
   return picture;
 }
 
+// The recorded cursor of a marker film's block group i: it moves, hides now and then, and takes
+// a new shape every third group (shape i + 1) and at the first.
+struct CursorState {
+  int x = 0, y = 0;
+  int visible = 0;
+  int shape = -1;
+  bool operator==(const CursorState& o) const {
+    return visible == o.visible && (!visible || (x == o.x && y == o.y && shape == o.shape));
+  }
+};
+inline CursorState MarkerCursor(size_t group) {
+  CursorState c;
+  c.x = static_cast<int>(group) % kWidth;
+  c.y = static_cast<int>(group * 3) % kHeight;
+  c.visible = group % 4 == 2 ? 0 : 1;
+  c.shape = static_cast<int>(group / 3 * 3) + 1;
+  return c;
+}
+inline bool MarkerCursorShapes(size_t group) { return group % 3 == 0; }
+
 // A film of the given frame markers, in that order (numbers may start late, jump or repeat): a
 // key frame after the first marker and after each one whose index is in keys, one changed spot
-// after the others. The i-th block group (after marker i) paints key or spot number i.
+// after the others, and with cursors a cursor sample after each. The i-th block group (after
+// marker i) paints key or spot number i.
 inline ScriptedFilm* MarkerFilm(const std::vector<int>& markers, int rate,
-                                const std::vector<size_t>& keys = {}) {
+                                const std::vector<size_t>& keys = {}, bool cursors = false) {
   ScriptedFilm* film = new ScriptedFilm();
   film->header.version = 2;
   film->header.right = kWidth;
@@ -138,6 +159,14 @@ inline ScriptedFilm* MarkerFilm(const std::vector<int>& markers, int rate,
       film->blocks.push_back(Picture(markers[i], 0, SGP_Rect{0, 0, kWidth, kHeight}, KeyColour(n)));
     } else {
       film->blocks.push_back(Picture(markers[i], 1, SpotRect(n), SpotColour(n)));
+    }
+    if (cursors) {
+      const CursorState c = MarkerCursor(i);
+      std::vector<uint8_t> shape;
+      if (MarkerCursorShapes(i)) shape = {static_cast<uint8_t>(c.shape), 0, 0, 0};
+      ScriptedBlock b = Cursor(static_cast<uint32_t>(c.x), static_cast<uint32_t>(c.y), shape);
+      b.visible = static_cast<uint32_t>(c.visible);
+      film->blocks.push_back(b);
     }
   }
   film->blocks.push_back(End());
@@ -225,6 +254,26 @@ struct Recorder {
     return nullptr;
   }
 };
+
+// The cursor the movie window shows once it has handled the first `count` records of the log:
+// a clear hides it, as the frame-buffer window does.
+inline CursorState CursorSeen(const std::vector<Record>& log, size_t count) {
+  CursorState c;
+  for (size_t i = 0; i < count && i < log.size(); ++i) {
+    const Record& r = log[i];
+    if (r.message == SGPM_CURSORPOS) {
+      c.x = r.x;
+      c.y = r.y;
+    } else if (r.message == SGPM_CURSORSHOW) {
+      c.visible = static_cast<int>(r.lParam);
+    } else if (r.message == SGPM_CURSORSHAPE) {
+      c.shape = r.shape;
+    } else if (r.message == SGPM_CLEAR) {
+      c.visible = 0;
+    }
+  }
+  return c;
+}
 
 inline Recorder* g_recorder = nullptr;
 

@@ -127,7 +127,7 @@ bool Write(const Film& f, const std::string& path, int compressionMode) {
   for (int frame = 1; frame <= f.Frames(); ++frame) {
     FilmFrameRecord marker;
     marker.kind = markerKind;
-    marker.frameNumber = static_cast<uint32_t>(frame);
+    marker.frameNumber = static_cast<uint32_t>(f.Number(frame));
     if (!io.WriteFrame(marker)) return false;
     const bool key = std::find(f.keyFrames.begin(), f.keyFrames.end(), frame) != f.keyFrames.end();
     for (const Rect& rect : f.changes[frame]) {
@@ -138,7 +138,7 @@ bool Write(const Film& f, const std::string& path, int compressionMode) {
       r.top = rect.top;
       r.right = rect.right;
       r.bottom = rect.bottom;
-      r.frameNumber = static_cast<uint32_t>(frame);
+      r.frameNumber = static_cast<uint32_t>(f.Number(frame));
       r.data = bytes.data();
       r.length = static_cast<uint32_t>(bytes.size());
       r.compression = 1;
@@ -155,7 +155,7 @@ bool Write(const Film& f, const std::string& path, int compressionMode) {
     cursor.length = f.shapeChanged[frame] ? 4 : 0;
     if (!io.WriteCursor(cursor)) return false;
   }
-  return io.WriteEnd() && io.FinishHeader(f.Frames(), 1700000100) && io.Close();
+  return io.WriteEnd() && io.FinishHeader(f.LastNumber(), 1700000100) && io.Close();
 }
 
 }  // namespace modelfilm

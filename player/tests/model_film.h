@@ -30,7 +30,19 @@ struct Film {
   // Index 1..frames: the rectangles that frame redraws (a key frame's is the whole picture).
   std::vector<std::vector<Rect>> changes;
   std::vector<bool> shapeChanged;  // index 1..frames: the cursor sample carries its shape
+  // Index 0..frames - 1: the number each frame's marker carries, when not 1..frames (a capture
+  // that fell behind skips numbers, and a film may start late).
+  std::vector<int> numbers;
   int Frames() const { return static_cast<int>(pictures.size()) - 1; }
+  int Number(int frame) const { return numbers.empty() ? frame : numbers[frame - 1]; }
+  int LastNumber() const { return Number(Frames()); }
+  // The frame whose picture and cursor playing shows at a number: the last one numbered at or
+  // below it; 0 (nothing yet) before the first.
+  int FrameAt(int number) const {
+    int frame = 0;
+    while (frame < Frames() && Number(frame + 1) <= number) ++frame;
+    return frame;
+  }
 };
 
 // Draws the film's pictures: a key frame at frame 1 and every `keyEvery` frames, a few

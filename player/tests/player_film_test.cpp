@@ -182,11 +182,134 @@ TEST_F(FilmTest, SpoiledFilesGiveTheirStatus) {
   }
 }
 
+// What playing a marker film from the start shows once it has reported frame n or a later one:
+// the block groups that tick has read (none before the first marker: black, no cursor).
+struct Shown {
+  std::vector<uint32_t> picture;
+  CursorState cursor;
+  size_t tick;  // index in TickFrames
+};
+
+Shown PlayingShows(const std::vector<int>& markers, const std::vector<size_t>& keys, int n) {
+  const std::vector<int> ticks = TickFrames(markers);
+  Shown s;
+  s.tick = 0;
+  while (s.tick + 1 < ticks.size() && ticks[s.tick] < n) ++s.tick;
+  if (s.tick == 0) {
+    s.picture.assign(kWidth * kHeight, RGB(0, 0, 0));
+  } else {
+    s.picture = MarkerModel(s.tick - 1, keys);
+    s.cursor = MarkerCursor(s.tick - 1);
+  }
+  return s;
+}
+
+class IrregularFilmTest : public FilmTest {
+protected:
+  // Writes the film (with its cursor samples) and loads it into a fresh engine.
+  void Load(const char* name, const std::vector<int>& markers, const std::vector<size_t>& keys) {
+    m_markers = markers;
+    m_keys = keys;
+    m_ticks = TickFrames(markers);
+    std::unique_ptr<ScriptedFilm> film(MarkerFilm(markers, 50, keys, true));
+    const std::string path = TempFilm((std::string(name) + ".sgm").c_str());
+    m_paths.push_back(path);
+    ASSERT_TRUE(WriteFixture(path, *film, 50));
+    delete m_engine;
+    m_recorder.log.clear();
+    Use(new SGP_Player());
+    m_engine->LoadFile(path.c_str());
+    ASSERT_EQ(0u, m_recorder.Count(SGPM_ERROR));
+  }
+  // "" when the movie window shows what playing shows at frame n, else what differs.
+  std::string ShowsAsPlaying(int n) const {
+    const Shown want = PlayingShows(m_markers, m_keys, n);
+    std::string d;
+    if (m_recorder.Picture() != want.picture) d += "the picture differs; ";
+    const CursorState c = CursorSeen(m_recorder.log, m_recorder.log.size());
+    if (!(c == want.cursor)) {
+      d += "the cursor is " + std::to_string(c.x) + "," + std::to_string(c.y) + " shown " +
+           std::to_string(c.visible) + " shape " + std::to_string(c.shape) + ", not " +
+           std::to_string(want.cursor.x) + "," + std::to_string(want.cursor.y) + " shown " +
+           std::to_string(want.cursor.visible) + " shape " + std::to_string(want.cursor.shape);
+    }
+    return d;
+  }
+  // The first position after `from`, posted (by a step) or sent (by a tick).
+  const Record* FirstPosition(size_t from, bool sent) const {
+    for (size_t i = from; i < m_recorder.log.size(); ++i)
+      if (m_recorder.log[i].message == SGPM_POSITION && m_recorder.log[i].sent == sent)
+        return &m_recorder.log[i];
+    return nullptr;
+  }
+  // Plain play from the start to the end; every tick in turn shows what the model says.
+  void PlayThrough() {
+    const size_t from = m_recorder.log.size();
+    m_engine->CmdOpen(0);
+    ASSERT_TRUE(PumpUntilMessage(SGPM_END, m_recorder.Count(SGPM_END) + 1));
+    std::vector<int> seen;
+    for (size_t i = from; i < m_recorder.log.size(); ++i) {
+      const Record& r = m_recorder.log[i];
+      if (r.message != SGPM_POSITION || !r.sent) continue;
+      const size_t t = seen.size();
+      seen.push_back(r.frame);
+      if (t == 0 || t >= m_ticks.size()) continue;
+      EXPECT_EQ(MarkerModel(t - 1, m_keys), r.picture) << "tick " << t;
+      EXPECT_TRUE(CursorSeen(m_recorder.log, i) == MarkerCursor(t - 1)) << "tick " << t;
+    }
+    EXPECT_EQ(m_ticks, seen);
+  }
+  // A step as Next or Previous makes it while paused, the film opened again when it has ended:
+  // waits for it and checks the frame named and what is shown.
+  void ExpectStep(bool back, int n, const std::string& what) {
+    SCOPED_TRACE(what);
+    const size_t from = m_recorder.log.size();
+    const size_t ends = m_recorder.Count(SGPM_END);
+    const size_t pauses = m_recorder.Count(SGPM_PAUSED);
+    m_engine->CmdOpenUnlessOpen();
+    if (back) {
+      m_engine->CmdStepBackTo(n);
+    } else {
+      m_engine->CmdStepTo(n);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return FirstPosition(from, false) != nullptr; }));
+    const Shown want = PlayingShows(m_markers, m_keys, n);
+    const bool toTheEnd = want.tick + 1 == m_ticks.size();
+    if (toTheEnd) {
+      ASSERT_TRUE(PumpUntilMessage(SGPM_END, ends + 1));
+    } else {
+      ASSERT_TRUE(PumpUntilMessage(SGPM_PAUSED, pauses + 1));
+    }
+    EXPECT_EQ(0u, m_recorder.Count(SGPM_ERROR));
+    // The frame sought; or the film's last frame when the step read to the end.
+    EXPECT_EQ(toTheEnd ? m_ticks[want.tick] : n, FirstPosition(from, false)->frame);
+    EXPECT_EQ("", ShowsAsPlaying(n));
+  }
+  // Served once the stop's position has followed its clear (ticks may come before it).
+  void StopAndSettle() {
+    const size_t mark = m_recorder.log.size();
+    m_engine->CmdStop();
+    ASSERT_TRUE(PumpUntil([&] {
+      bool cleared = false;
+      for (size_t i = mark; i < m_recorder.log.size(); ++i) {
+        cleared |= m_recorder.log[i].message == SGPM_CLEAR;
+        if (cleared && m_recorder.log[i].message == SGPM_POSITION) return true;
+      }
+      return false;
+    }));
+  }
+
+  std::vector<int> m_markers;
+  std::vector<size_t> m_keys;
+  std::vector<int> m_ticks;
+};
+
 // Films whose frame numbers start late, jump or repeat, written and read back through the movie
-// library: plain play shows one frame per tick in the file's order, and a step to any number from
-// 1 to the last, whether a marker carries it or not, reports that frame, shows what playing shows
-// when it first reports that frame or a later one, and goes on from there.
-TEST_F(FilmTest, StepsInIrregularFilmsLandWherePlayingWould) {
+// library: plain play shows one frame per tick in the file's order, and a step from a film just
+// opened to any number from 1 to the last, whether a marker carries it or not, reports that
+// frame, shows the picture and cursor that playing shows when it first reports that frame or a
+// later one, and goes on from there.
+TEST_F(IrregularFilmTest, StepsLandWherePlayingWould) {
   const struct { const char* name; std::vector<int> markers; std::vector<size_t> keys; } films[] = {
       {"regular", {1, 2, 3, 4, 5, 6}, {3}},
       {"first frame 5", {5, 6, 7, 8, 9}, {2}},
@@ -195,70 +318,81 @@ TEST_F(FilmTest, StepsInIrregularFilmsLandWherePlayingWould) {
   };
   for (const auto& f : films) {
     SCOPED_TRACE(f.name);
-    std::unique_ptr<ScriptedFilm> film(MarkerFilm(f.markers, 50, f.keys));
-    const std::string path = TempFilm((std::string(f.name) + ".sgm").c_str());
-    m_paths.push_back(path);
-    ASSERT_TRUE(WriteFixture(path, *film, 50));
-    delete m_engine;
-    m_recorder.log.clear();
-    Use(new SGP_Player());
-    m_engine->LoadFile(path.c_str());
-    ASSERT_EQ(0u, m_recorder.Count(SGPM_ERROR));
-    const std::vector<int> ticks = TickFrames(f.markers);
-    m_recorder.log.clear();
-    m_engine->CmdOpen(0);
-    ASSERT_TRUE(PumpUntilMessage(SGPM_END));
-    EXPECT_EQ(ticks, m_recorder.Positions());
-    EXPECT_EQ(0u, m_recorder.Count(SGPM_ERROR));
-
-    std::vector<int> targets;
-    for (int n = 1; n <= f.markers.back(); ++n) targets.push_back(n);
-    for (int n : targets) {
-      SCOPED_TRACE("step to " + std::to_string(n));
-      size_t t = 0;
-      while (ticks[t] < n) ++t;
-      m_recorder.log.clear();
+    Load(f.name, f.markers, f.keys);
+    PlayThrough();
+    for (int n = 1; n <= f.markers.back(); ++n) {
+      const size_t t = PlayingShows(m_markers, m_keys, n).tick;
       m_engine->CmdOpen(1);
-      m_engine->CmdStepBackTo(n);
-      // The step's position is posted; the ticks after a resume are sent.
-      auto first = [&](bool sent) -> const Record* {
-        for (const Record& r : m_recorder.log)
-          if (r.message == SGPM_POSITION && r.sent == sent) return &r;
-        return nullptr;
-      };
-      ASSERT_TRUE(PumpUntil([&] { return first(false) != nullptr; }));
-      const bool ends = t + 1 == ticks.size();
-      if (ends) {
-        ASSERT_TRUE(PumpUntilMessage(SGPM_END));
-      } else {
-        ASSERT_TRUE(PumpUntilMessage(SGPM_PAUSED));
-      }
-      EXPECT_EQ(0u, m_recorder.Count(SGPM_ERROR));
-      // The frame sought, which shows the picture of the last marker at or before it; or the
-      // film's last frame when the step read to the end.
-      EXPECT_EQ(ends ? ticks[t] : n, first(false)->frame);
-      if (t > 0) {
-        EXPECT_EQ(MarkerModel(t - 1, f.keys), m_recorder.Picture());
-      }
-      if (!ends) {
+      ExpectStep(true, n, "step to " + std::to_string(n) + " in a film just opened");
+      if (t + 1 < m_ticks.size()) {
+        const size_t from = m_recorder.log.size();
         m_engine->CmdResume();
-        ASSERT_TRUE(PumpUntil([&] { return first(true) != nullptr; }));
-        EXPECT_EQ(ticks[t + 1], first(true)->frame);
-        EXPECT_EQ(MarkerModel(t, f.keys), first(true)->picture);
+        ASSERT_TRUE(PumpUntil([&] { return FirstPosition(from, true) != nullptr; }));
+        EXPECT_EQ(m_ticks[t + 1], FirstPosition(from, true)->frame) << n;
+        EXPECT_EQ(MarkerModel(t, m_keys), FirstPosition(from, true)->picture) << n;
       }
-      // Served once the stop's position has followed its clear (ticks may come before it).
-      const size_t mark = m_recorder.log.size();
-      m_engine->CmdStop();
-      ASSERT_TRUE(PumpUntil([&] {
-        bool cleared = false;
-        for (size_t i = mark; i < m_recorder.log.size(); ++i) {
-          cleared |= m_recorder.log[i].message == SGPM_CLEAR;
-          if (cleared && m_recorder.log[i].message == SGPM_POSITION) return true;
-        }
-        return false;
-      }));
+      StopAndSettle();
     }
   }
 }
 
+// A film with gaps early (it starts at frame 5), late and on both sides of a key frame, each one
+// reached from the states a user leaves the engine in: every number by Next from the frame before
+// it and by Previous from the frame after it, by a seek while paused elsewhere and while playing,
+// and by a step after the film has ended. Each shows what playing from the start shows there.
+TEST_F(IrregularFilmTest, EveryNumberOfAFilmWithGapsShowsWhatPlayingShows) {
+  // Key frames after markers 5, 10 (just after a gap) and 13 (just before one).
+  Load("gapped", {5, 6, 7, 10, 11, 12, 13, 17, 18, 21}, {3, 6});
+  const int last = m_markers.back();
+  PlayThrough();
+
+  for (int n = 1; n <= last; ++n) ExpectStep(false, n, "Next to " + std::to_string(n));
+  for (int n = last; n >= 1; --n) ExpectStep(true, n, "Previous to " + std::to_string(n));
+
+  // Seeks while paused, each from the frame seven numbers on (round the film).
+  for (int n = 1; n <= last; ++n) {
+    SCOPED_TRACE("seek to " + std::to_string(n) + " while paused");
+    const int from = (n + 6) % last + 1;
+    ExpectStep(true, from, "the step before");
+    const size_t seeks = m_recorder.Count(SGPM_SEEKEND);
+    m_engine->CmdOpenUnlessOpen();
+    m_engine->CmdSeek(n);
+    ASSERT_TRUE(PumpUntilMessage(SGPM_SEEKEND, seeks + 1));
+    EXPECT_EQ("", ShowsAsPlaying(n));
+    ASSERT_TRUE(PumpUntil([&] { return m_engine->State() != SGP_STATE_PLAYING; }));
+  }
+  StopAndSettle();
+
+  // Seeks while playing: the tick after the seek goes on from the frame sought.
+  for (int n : {2, 8, 9, 15, 19, 20}) {
+    SCOPED_TRACE("seek to " + std::to_string(n) + " while playing");
+    const size_t t = PlayingShows(m_markers, m_keys, n).tick;
+    bool acted = false;
+    size_t seekEnd = 0;
+    m_recorder.onPosition = [&](const Record& r) {
+      if (acted || !r.sent || r.frame != 12) return;
+      acted = true;
+      m_engine->CmdSeek(n);
+    };
+    const size_t from = m_recorder.log.size();
+    const size_t ends = m_recorder.Count(SGPM_END);
+    m_engine->CmdOpen(0);
+    ASSERT_TRUE(PumpUntilMessage(SGPM_END, ends + 1));
+    m_recorder.onPosition = nullptr;
+    for (size_t i = from; i < m_recorder.log.size() && !seekEnd; ++i)
+      if (m_recorder.log[i].message == SGPM_SEEKEND) seekEnd = i;
+    ASSERT_NE(0u, seekEnd);
+    const Record* next = FirstPosition(seekEnd, true);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(m_ticks[t + 1], next->frame);
+    EXPECT_EQ(MarkerModel(t, m_keys), next->picture);
+    EXPECT_EQ(0u, m_recorder.Count(SGPM_ERROR));
+  }
+
+  // After the end, the film closed: a step opens it again.
+  for (int n : {3, 9, 16, 20}) {
+    ExpectStep(true, n, "after the end, Previous to " + std::to_string(n));
+    ExpectStep(false, last, "to the end again");
+  }
+}
 }  // namespace

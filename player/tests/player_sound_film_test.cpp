@@ -64,9 +64,10 @@ struct SoundFilm {
 };
 
 // Markers 1..frames at 5 frames per second, each followed by one 200 ms sound block, as the
-// recorder writes them, payloads compressed or not.
+// recorder writes them, payloads compressed or not. With a gap, the markers after the first
+// gapAfter carry numbers that many higher, as a capture that fell behind leaves them.
 SoundFilm WriteSoundFilm(const std::string& path, uint32_t soundMode, uint8_t kHz, int frames,
-                         int compression) {
+                         int compression, int gapAfter = 0, int gap = 0) {
   SoundFilm film;
   film.path = path;
   const uint32_t rate = kHz == 8 ? 7350 : kHz == 11 ? 11025 : kHz == 22 ? 22050 : 44100;
@@ -87,7 +88,7 @@ SoundFilm WriteSoundFilm(const std::string& path, uint32_t soundMode, uint8_t kH
   for (int f = 1; f <= frames; ++f) {
     FilmFrameRecord marker;
     marker.kind = 2;
-    marker.frameNumber = uint32_t(f);
+    marker.frameNumber = uint32_t(f > gapAfter ? f + gap : f);
     io.WriteFrame(marker);
     if (f == 1) {  // the film's only key frame, as in the first minute of a recording
       std::vector<uint8_t> pixels = Pixels(kWidth, kHeight, RGB(10, 20, 30));
@@ -109,7 +110,7 @@ SoundFilm WriteSoundFilm(const std::string& path, uint32_t soundMode, uint8_t kH
     if (io.WriteSound(s)) film.sound.insert(film.sound.end(), bytes.begin(), bytes.end());
   }
   io.WriteEnd();
-  io.FinishHeader(frames, 1700000100);
+  io.FinishHeader(frames + gap, 1700000100);
   io.Close();
   return film;
 }
@@ -209,6 +210,39 @@ TEST_F(SoundFilmTest, ASeekOrStepPlaysOnlyTheSoundOfTheFrameReached) {
   const std::vector<uint8_t> played = WithoutSilence(ReadAll(PlayedPath()), false);
   EXPECT_EQ(want.size() / film.blockBytes, played.size() / film.blockBytes) << "frames of sound played";
   EXPECT_TRUE(want == played) << "frames 8, 9, 4, 10 and 11, each once";
+  DeleteFileA(path.c_str());
+
+  // Numbers 6 to 9 skipped: a seek or step to one of them plays the sound of frame 5, which it
+  // shows.
+  const SoundFilm gapped = WriteSoundFilm(path, 0, 22, 11, 1, 5, 4);
+  Use(new SGP_Player());
+  m_engine->SetSpeed(3);
+  m_engine->LoadFile(path.c_str());
+  m_engine->CmdOpen(1);
+  const size_t seeks = m_recorder.Count(SGPM_SEEKEND);
+  m_engine->CmdSeek(7);
+  ASSERT_TRUE(PumpUntilMessage(SGPM_SEEKEND, seeks + 1));
+  const size_t pauses = m_recorder.Count(SGPM_PAUSED);
+  m_engine->CmdStepTo(8);
+  ASSERT_TRUE(PumpUntilMessage(SGPM_PAUSED, pauses + 1));
+  m_engine->CmdStepBackTo(3);
+  ASSERT_TRUE(PumpUntilMessage(SGPM_PAUSED, pauses + 2));
+  m_engine->CmdSeek(12);  // the eighth marker
+  ASSERT_TRUE(PumpUntilMessage(SGPM_SEEKEND, seeks + 4));
+  const size_t ends = m_recorder.Count(SGPM_END);
+  m_engine->CmdResume();
+  ASSERT_TRUE(PumpUntilMessage(SGPM_END, ends + 1));
+  EXPECT_EQ(0u, m_recorder.Count(SGPM_ERROR));
+  ASSERT_TRUE(PumpUntil([&] { return m_engine->SoundIdle(); }));
+  delete m_engine;
+  m_engine = nullptr;
+  want.clear();
+  for (const auto& part : {gapped.Frames(5, 5), gapped.Frames(5, 5), gapped.Frames(3, 3),
+                           gapped.Frames(8, 11)})
+    want.insert(want.end(), part.begin(), part.end());
+  const std::vector<uint8_t> playedGapped = WithoutSilence(ReadAll(PlayedPath()), false);
+  EXPECT_TRUE(want == playedGapped) << "the sound of the fifth, fifth, third and eighth to last "
+                                       "frames, each once";
   DeleteFileA(path.c_str());
 }
 

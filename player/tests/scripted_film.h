@@ -175,6 +175,24 @@ public:
     return true;
   }
 
+  // A frame no marker carries shows the picture of the last marker below it, as reading from the
+  // start meets them; before the first marker nothing is read.
+  bool SeekKeyFrameUpTo(int frame) override {
+    if (SeekKeyFrame(frame)) return true;
+    if (m_status != 10 || frame <= 0) return false;
+    uint32_t below = 0;
+    for (const ScriptedBlock& b : blocks) {
+      if (b.type != 2 || b.kind != 2 || b.frameNumber <= below) continue;
+      if (b.frameNumber > uint32_t(frame)) break;
+      below = b.frameNumber;
+    }
+    if (below > 0) return SeekKeyFrame(static_cast<int>(below));
+    m_pos = 0;
+    m_status = 0;
+    return true;
+  }
+  bool AtStart() override { return open && m_pos == 0; }
+
   void Close() override {
     ++closes;
     open = false;

@@ -71,9 +71,16 @@ const CursorPicture& CursorOf(int shape) {
   return table[shape];
 }
 
-// The picture a frame must show: the film's picture and, when the cursor is visible, the
-// cursor's mask ANDed and its colour ORed in with its hot spot at the recorded position.
-std::vector<uint32_t> Expected(const modelfilm::Film& film, int frame) {
+std::vector<uint32_t> Black(const modelfilm::Film& film) {
+  return std::vector<uint32_t>(film.pictures[1].size(), 0);
+}
+
+// The picture a frame number must show: the picture of the film's frame shown there and, when
+// the cursor is visible, the cursor's mask ANDed and its colour ORed in with its hot spot at the
+// recorded position; black before the first frame.
+std::vector<uint32_t> Expected(const modelfilm::Film& film, int number) {
+  const int frame = film.FrameAt(number);
+  if (frame == 0) return Black(film);
   std::vector<uint32_t> p = film.pictures[frame];
   const modelfilm::CursorAt& c = film.cursors[frame];
   if (!c.visible) return p;
@@ -88,10 +95,6 @@ std::vector<uint32_t> Expected(const modelfilm::Film& film, int frame) {
       out = (out & shape.mask[j * 32 + i]) | shape.colour[j * 32 + i];
     }
   return p;
-}
-
-std::vector<uint32_t> Black(const modelfilm::Film& film) {
-  return std::vector<uint32_t>(film.pictures[1].size(), 0);
 }
 
 // The time the dialog shows for a frame at the film's rate: frame 1 starts at 0.
@@ -156,7 +159,7 @@ std::string Differs(const std::vector<uint32_t>& expected, int width, int height
 // Checks the frame shown against the frame the engine reports, while the engine waits.
 void CheckShown(const SGP_TimeInfo& t) {
   const modelfilm::Film& f = *g_film;
-  if (t.frame < 1 || t.frame > f.Frames()) return;
+  if (t.frame < 1 || t.frame > f.LastNumber()) return;
   g_checked.push_back(t.frame);
   const std::string where = "frame " + std::to_string(t.frame) + " while playing: ";
   const std::string shown = Text(GetDlgItem(g_dialog, 1023));
@@ -260,7 +263,7 @@ protected:
     o.end = end;
     o.endGiven = end ? 1 : 0;
     SendMessageA(g_main, SGPM_OPTIONS, 0, reinterpret_cast<LPARAM>(&o));
-    ASSERT_TRUE(PumpUntil([&] { return ItemText(1025) == std::to_string(m_film.Frames()); }));
+    ASSERT_TRUE(PumpUntil([&] { return ItemText(1025) == std::to_string(m_film.LastNumber()); }));
   }
 
   // The dialog names frame `frame` and the picture is that frame's.
@@ -281,7 +284,7 @@ protected:
     Press(button);
     ASSERT_TRUE(Reported(since, frame)) << what;
     // The last frame is completed by the end of the film, which stops the engine there.
-    if (frame == m_film.Frames())
+    if (frame == m_film.LastNumber())
       ASSERT_TRUE(Stopped()) << what << ": title " << Text(g_movie);
     else
       ASSERT_TRUE(Paused()) << what;
@@ -295,15 +298,22 @@ protected:
     g_faults.clear();
     const size_t since = g_reported.size();
     Press(1013);
-    ASSERT_TRUE(Reported(since, m_film.Frames()));
+    ASSERT_TRUE(Reported(since, m_film.LastNumber()));
     ASSERT_TRUE(Stopped());
     for (const std::string& f : g_faults) ADD_FAILURE() << f;
-    ASSERT_FALSE(g_checked.empty());
-    EXPECT_EQ(from, g_checked.front());
-    for (size_t i = 1; i < g_checked.size(); ++i)
-      EXPECT_EQ(g_checked[i - 1] + 1, g_checked[i]) << "no frame is skipped";
-    EXPECT_EQ(m_film.Frames(), g_checked.back());
-    ExpectShown(m_film.Frames(), what + ", at the end");
+    EXPECT_EQ(TicksFrom(from), g_checked) << "every frame in turn, none left out";
+    ExpectShown(m_film.LastNumber(), what + ", at the end");
+  }
+  // The frames that playing reports from `from` on: the one before each marker's number, then
+  // the last number, which the end completes.
+  std::vector<int> TicksFrom(int from) const {
+    std::vector<int> ticks;
+    for (int frame = 1; frame <= m_film.Frames(); ++frame) {
+      const int before = m_film.Number(frame) - 1;
+      if (before >= from && before >= 1) ticks.push_back(before);
+    }
+    ticks.push_back(m_film.LastNumber());
+    return ticks;
   }
 
   modelfilm::Film m_film;
@@ -322,7 +332,7 @@ TEST_P(ShownFramesTest, EverySpeedShowsEveryFrameAsTheFilmHasIt) {
 
 TEST_P(ShownFramesTest, EveryTransportActionShowsTheFrameTheDialogNames) {
   if (GetParam().wholeStream) GTEST_SKIP() << "steps seek";
-  const int n = m_film.Frames();
+  const int n = m_film.LastNumber();
   Load();
   // Next from the loaded view, then through the whole film, and round to the first frame.
   Step(1048, 1, "Next after loading");
@@ -406,12 +416,49 @@ TEST_P(ShownFramesTest, BeginAndEndFromTheCommandLine) {
   g_faults.clear();
   const size_t since = g_reported.size();
   Load(11, 0, true);
-  ASSERT_TRUE(Reported(since, m_film.Frames()));
+  ASSERT_TRUE(Reported(since, m_film.LastNumber()));
   ASSERT_TRUE(Stopped());
   for (const std::string& f : g_faults) ADD_FAILURE() << f;
   ASSERT_FALSE(g_checked.empty());
   EXPECT_EQ(12, g_checked.front()) << "the frame after the one sought first";
-  ExpectShown(m_film.Frames(), "--begin 11, at the end");
+  ExpectShown(m_film.LastNumber(), "--begin 11, at the end");
+}
+
+// A film whose numbers skip, as a capture that fell behind leaves them: it starts at frame 4,
+// has gaps before and after its key frames at 11 and 22 and a late one, and every number, marked
+// or not, shows and names what playing from the start shows there: reached by Next from the one
+// before, by Previous from the one after, by a drag and Play, and by the command line's begin.
+TEST_P(ShownFramesTest, SkippedNumbersShowWhatPlayingShows) {
+  if (GetParam().wholeStream || GetParam().grey || GetParam().width != 160)
+    GTEST_SKIP() << "the numbers, not the pixels: one film is enough";
+  m_film.numbers = {4, 5, 6, 9, 10, 11, 14, 15, 16, 17, 18, 22, 23, 27};
+  ASSERT_TRUE(modelfilm::Write(m_film, m_path));
+  const int last = m_film.LastNumber();
+  Load();
+  for (int n = 1; n <= last; ++n) Step(1048, n, "Next to " + std::to_string(n));
+  Step(1048, 1, "Next at the last frame");
+  Slide(1018, last);
+  Step(1049, last, "Previous after a drag to the last frame");
+  for (int n = last - 1; n >= 1; --n) Step(1049, n, "Previous to " + std::to_string(n));
+  // Play goes on from the frame sought as playing goes on from the first frame it reports at or
+  // after that number.
+  auto after = [&](int n) { return TicksFrom(n).at(1); };
+  for (int n : {2, 7, 12, 20, 25}) {
+    Slide(1018, n);
+    PlayToTheEnd(after(n), "Play after a drag to " + std::to_string(n));
+  }
+  for (int n : {3, 13, 21}) {
+    SCOPED_TRACE("--begin " + std::to_string(n));
+    g_checked.clear();
+    g_faults.clear();
+    const size_t since = g_reported.size();
+    Load(n, 0, true);
+    ASSERT_TRUE(Reported(since, last));
+    ASSERT_TRUE(Stopped());
+    for (const std::string& f : g_faults) ADD_FAILURE() << f;
+    EXPECT_EQ(TicksFrom(after(n)), g_checked);
+    ExpectShown(last, "at the end");
+  }
 }
 
 // Even and odd widths give every row padding a 24-bit row can have; the small ones are what a

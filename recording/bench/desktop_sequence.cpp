@@ -300,6 +300,9 @@ int64_t WriteDesktopFilm(const std::string& path, const DesktopFilmOptions& o,
     return io.WriteFrame(record);
   };
 
+  auto numberOf = [&](int f) {
+    return uint32_t(o.skipAfter > 0 && f > o.skipAfter ? f + o.skipCount : f);
+  };
   for (int f = 1; f <= o.frames; ++f) {
     rects.clear();
     if (f > 1) {
@@ -320,10 +323,10 @@ int64_t WriteDesktopFilm(const std::string& path, const DesktopFilmOptions& o,
     }
     FilmFrameRecord marker;
     marker.kind = kFilmFrameMarker;
-    marker.frameNumber = uint32_t(f);
+    marker.frameNumber = numberOf(f);
     if (!io.WriteFrame(marker)) return fail("WriteFrame (marker)");
     if (keyCountdown == 0) {
-      if (!writePicture(kFilmKeyFrame, uint32_t(f), ScreenRect{0, 0, 0, 0}))
+      if (!writePicture(kFilmKeyFrame, numberOf(f), ScreenRect{0, 0, 0, 0}))
         return fail("WriteFrame (key frame)");
       keyCountdown = 300;
     } else {
@@ -341,9 +344,10 @@ int64_t WriteDesktopFilm(const std::string& path, const DesktopFilmOptions& o,
     }
     if (!io.WriteCursor(cursor)) return fail("WriteCursor");
     for (const ScreenRect& r : rects)
-      if (!writePicture(kFilmChangedRect, uint32_t(f), r)) return fail("WriteFrame (rectangle)");
+      if (!writePicture(kFilmChangedRect, numberOf(f), r)) return fail("WriteFrame (rectangle)");
   }
-  if (!io.WriteEnd() || !io.FinishHeader(o.frames, 1700000000 + o.frames / 5) || !io.Close())
+  if (!io.WriteEnd() || !io.FinishHeader(int(numberOf(o.frames)), 1700000000 + o.frames / 5) ||
+      !io.Close())
     return fail("finishing the film");
   const int64_t size = FileSize(path);
   return size < 0 ? fail("the film's size") : size;

@@ -70,6 +70,9 @@ struct DesktopFilmOptions {
   int percent = 100;              // below 100: a reduced resolution, scaled as the capture does
   bool grey = false;
   double* grabSeconds = nullptr;  // when set, gets the time spent grabbing and scaling
+  // The markers after the first skipAfter carry numbers skipCount higher: the frames that a
+  // capture which fell behind folded away.
+  int skipAfter = 0, skipCount = 0;
 };
 
 // The capture's grab of rectangle r (width 0: the whole screen) from a screen held in memory
