@@ -109,6 +109,10 @@ std::string TimeText(int hours, int minutes, int seconds, int tenths) {
   return text;
 }
 
+bool ReachesEndFrame(int end, int previousFrame, int frame) {
+  return end >= 1 && (frame == end || (previousFrame < end && frame > end));
+}
+
 // ---- buttons
 
 namespace {

@@ -53,6 +53,12 @@ void ButtonRowLefts(int clientWidth, int lefts[6]);
 // "%03d:%02d:%02d:%1d".
 std::string TimeText(int hours, int minutes, int seconds, int tenths);
 
+// Whether a position report reaches the command line's end frame: it names the end, or it
+// passes it coming from before it, since frame numbers may skip (a capture that fell behind
+// folds frames away) and a skipped end is never named. Frame 0 is no frame, only the report of a
+// stop.
+bool ReachesEndFrame(int end, int previousFrame, int frame);
+
 // The engine as the buttons use it.
 class DialogEngine {
 public:

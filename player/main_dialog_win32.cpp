@@ -62,6 +62,7 @@ struct DialogState {
   std::unique_ptr<brivo::ScopedMemDC> backgroundDC;
   PlayerOptions options;
   int optionsInForce = 0;
+  int lastFrame = 0;  // the frame the last position report named
   bool filmLoaded = false;  // the last file given to the engine loaded
   int dragged = 0;
   int speed = 3;
@@ -409,8 +410,10 @@ INT_PTR OnPosition(HWND dialog, LPARAM lParam) {
   } else if (browsing) {
     EnableWindow(Item(dialog, kPreviousButton), TRUE);
   }
-  // Frame 0 is the report of a stop (no frame shown), never a frame reached.
-  if (s->optionsInForce && s->options.endGiven && t->frame >= 1 && t->frame == s->options.end) {
+  const int previous = s->lastFrame;
+  s->lastFrame = t->frame;
+  if (s->optionsInForce && s->options.endGiven &&
+      ReachesEndFrame(s->options.end, previous, t->frame)) {
     PostMessageA(dialog, WM_COMMAND, kPauseButton, 0);
     PostMessageA(dialog, SGPM_END, 1, 0);
   }
@@ -468,6 +471,7 @@ INT_PTR OnOptions(HWND dialog, LPARAM lParam) {
   if (!s || !o) return 0;
   s->options = *o;
   s->optionsInForce = 1;
+  s->lastFrame = 0;
   if (s->engine && s->options.fileGiven) {
     if (!LoadFilm(dialog, s, s->options.file.Text())) return 0;
     PostMessageA(dialog, SGPM_FILENAME, s->options.file.Length(),

@@ -224,6 +224,31 @@ TEST(MainDialogTexts, TitleNameIsTheFileNameOfThePath) {
   EXPECT_EQ("kept", name);
 }
 
+TEST(MainDialogEndFrame, ReachedWhenNamedOrPassedFromBefore) {
+  struct Case {
+    int end, previous, frame;
+    bool reached;
+  } cases[] = {
+      {10, 9, 10, true},    // named, as play reaches it
+      {10, 12, 10, true},   // named by a step back
+      {10, 0, 10, true},    // a seek from the stopped view
+      {8, 6, 9, true},      // skipped: the first frame after it
+      {3, 0, 4, true},      // before a film's first frame
+      {10, 10, 11, false},  // already reached
+      {10, 11, 12, false},
+      {10, 12, 9, false},
+      {10, 0, 0, false},    // the report of a stop
+      {0, 0, 1, false},     // no frame 0 or below to reach
+      {0, 0, 0, false},
+      {-1, 0, 1, false},
+      {13, 11, 12, false},  // beyond the film
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.reached, ReachesEndFrame(c.end, c.previous, c.frame))
+        << c.end << " " << c.previous << " -> " << c.frame;
+  }
+}
+
 TEST(MainDialogLayout, ButtonRowAroundTheMiddle) {
   int lefts[6];
   ButtonRowLefts(398, lefts);

@@ -17,6 +17,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -458,6 +459,21 @@ TEST_P(ShownFramesTest, SkippedNumbersShowWhatPlayingShows) {
     for (const std::string& f : g_faults) ADD_FAILURE() << f;
     EXPECT_EQ(TicksFrom(after(n)), g_checked);
     ExpectShown(last, "at the end");
+  }
+  // An end that playing never names is reached by the first frame it names after it.
+  for (const int end : {7, 12, 19}) {
+    SCOPED_TRACE("--begin 4 --end " + std::to_string(end));
+    Press(1014);
+    ASSERT_TRUE(PumpUntil([] { return ItemText(1023) == "-"; }));
+    Load(4, end, true);
+    const std::vector<int> ticks = TicksFrom(4);
+    const int reached = *std::find_if(ticks.begin(), ticks.end(), [&](int t) { return t >= end; });
+    ASSERT_NE(end, reached) << "the end must be one that playing does not name";
+    ASSERT_TRUE(PumpUntil([&] { return ItemText(1023) == std::to_string(reached); }))
+        << "shows " << ItemText(1023);
+    ASSERT_TRUE(Stopped());
+    PumpUntil([] { return true; });
+    ExpectShown(reached, "paused after the end");
   }
 }
 
