@@ -583,8 +583,9 @@ TEST_F(RecorderProgramTest, RecordFromTheCommandLineAndStopFromASecondRecorder) 
 
   // Without a folder on the command line the film goes into the folder it was started in.
   Recorder here(appData_, "-n -r");
-  ASSERT_NE(nullptr, here.WaitForMainWindow());
-  ASSERT_TRUE(WaitEnabled(GetDlgItem(MainDialog(here.WaitForMainWindow()), IDC_STOP), true));
+  HWND hereMain = here.WaitForMainWindow();
+  ASSERT_NE(nullptr, hereMain);
+  ASSERT_TRUE(WaitEnabled(GetDlgItem(MainDialog(hereMain), IDC_STOP), true));
   Recorder again(appData_, "--stop");
   ASSERT_TRUE(again.Exited(kStartBoundMs));
   ASSERT_TRUE(here.Exited(kStartBoundMs));
